@@ -1,0 +1,59 @@
+# Quillnest desktop: the only entry points a newcomer needs.
+#   make run     set up, build, start the local service and open the app
+#   make test    set up, build, run every test
+#   make build   set up and build the client bundle and the host
+#   make bench   set up, build, run the benchmarks
+
+# Build settings: one value feeds both the client bundle and the host.
+SERVICE_ORIGIN ?= http://127.0.0.1:8787
+APP_ID         ?= app.quillnest.Desktop
+ADMIN_MAIL     ?= admin@quillnest.local
+LEGAL_URL      ?= https://quillnest.app/legal
+TENOR_KEY      ?=
+DEV_SERVER     ?= OFF
+BUILD_TYPE     ?= RelWithDebInfo
+BUILD_DIR      ?= build
+
+export QN_SERVICE_ORIGIN := $(SERVICE_ORIGIN)
+export QN_ADMIN_MAIL     := $(ADMIN_MAIL)
+export QN_LEGAL_URL      := $(LEGAL_URL)
+export QN_TENOR_KEY      := $(TENOR_KEY)
+
+JOBS ?= $(shell nproc)
+HOST_BIN := $(BUILD_DIR)/host/quillnest
+CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+  -DQN_SERVICE_ORIGIN=$(SERVICE_ORIGIN) -DQN_APP_ID=$(APP_ID) \
+  -DQN_ADMIN_MAIL=$(ADMIN_MAIL) -DQN_LEGAL_URL=$(LEGAL_URL) \
+  -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER)
+
+.PHONY: setup build client host run test test-client test-host bench clean
+
+setup:
+	@scripts/setup.sh
+
+client: setup
+	cd client && npm run build
+
+host: client
+	cmake -S desktop/host -B $(BUILD_DIR)/host $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD_DIR)/host -j $(JOBS)
+
+build: host
+
+run: build
+	@scripts/run.sh $(HOST_BIN)
+
+test-client: client
+	cd client && npx vitest run
+
+test-host: host
+	cd $(BUILD_DIR)/host && ctest --output-on-failure -j 2
+
+test: test-client test-host
+	@echo "make test: all suites passed"
+
+bench: build
+	@bench/run-all.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR) client/dist
