@@ -44,7 +44,7 @@ run: build
 	@scripts/run.sh $(HOST_BIN)
 
 test-client: client
-	cd client && npx vitest run
+	@scripts/test-client.sh
 
 test-host: host
 	cd $(BUILD_DIR)/host && ctest --output-on-failure -j 2
