@@ -1,0 +1,69 @@
+import type { FastifyInstance } from 'fastify';
+import { publicSelf } from '../state.js';
+import { currentUser, fail, type Ctx } from '../context.js';
+
+const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
+const oneOf = (...values: string[]) => (v: unknown) => typeof v === 'string' && values.includes(v);
+const isBool = (v: unknown) => typeof v === 'boolean';
+const intIn = (lo: number, hi: number) => (v: unknown) => Number.isInteger(v) && (v as number) >= lo && (v as number) <= hi;
+const colorOrNull = (v: unknown) => v === null || (typeof v === 'string' && HEX_COLOR.test(v));
+const timeOfDay = (v: unknown) => typeof v === 'string' && /^([01]\d|2[0-3]):[0-5]\d$/.test(v);
+
+/** Known settings fields and what each accepts; anything else is refused. */
+const SETTINGS_FIELDS: Record<string, (v: unknown) => boolean> = {
+  font_family: (v) => typeof v === 'string' && v.length <= 200,
+  font_size_px: intIn(10, 24),
+  font_color: colorOrNull,
+  accent_color: colorOrNull,
+  bg_color: colorOrNull,
+  interface_density: oneOf('ultra-compact', 'compact', 'normal', 'comfortable'),
+  message_display: oneOf('normal', 'compact', 'ultra-compact'),
+  avatar_shape: oneOf('round', 'rounded', 'square'),
+  sidebar_width_px: intIn(280, 400),
+  code_theme: oneOf('dracula', 'monokai', 'github-dark', 'nord', 'one-dark-pro', 'solarized-dark', 'tomorrow-night', 'vscode-dark'),
+  glassmorphism: isBool,
+  show_role_colors: isBool,
+  emoji_style: oneOf('native', 'twemoji'),
+  time_format: oneOf('24h', '12h'),
+  date_format: oneOf('DD/MM/YYYY', 'MM/DD/YYYY', 'YYYY-MM-DD'),
+  show_timestamps: oneOf('always', 'hover', 'never'),
+  gif_autoplay: oneOf('always', 'hover', 'never'),
+  message_grouping_minutes: intIn(1, 30),
+  link_preview: isBool,
+  quiet_hours_enabled: isBool,
+  quiet_hours_start: timeOfDay,
+  quiet_hours_end: timeOfDay,
+  show_online: isBool,
+  dm_from_all: isBool,
+  activity_visibility: oneOf('everyone', 'friends', 'nobody'),
+  friend_request_from: oneOf('everyone', 'friends_of_friends', 'nobody'),
+  explicit_content_filter: oneOf('none', 'members_without_roles', 'all'),
+  language: oneOf('fr', 'en', 'es', 'de', 'pt', 'ja', 'ko', 'zh'),
+  reduce_motion: isBool,
+  high_contrast: isBool,
+  streamer_mode: isBool,
+};
+
+export function userRoutes(app: FastifyInstance, ctx: Ctx) {
+  app.get('/users/me', async (req) => publicSelf(currentUser(ctx, req)));
+
+  app.get('/user/settings', async (req) => {
+    const user = currentUser(ctx, req);
+    return ctx.state.settings.get(user.id) ?? {};
+  });
+
+  app.put('/user/settings', async (req) => {
+    const user = currentUser(ctx, req);
+    const body = req.body;
+    if (!body || typeof body !== 'object' || Array.isArray(body)) throw fail(400, 'Paramètres invalides');
+    const changes = body as Record<string, unknown>;
+    for (const [key, value] of Object.entries(changes)) {
+      const check = SETTINGS_FIELDS[key];
+      if (!check) throw fail(400, `Paramètre inconnu : ${key}`);
+      if (!check(value)) throw fail(400, `Valeur invalide pour ${key}`);
+    }
+    const merged = { ...(ctx.state.settings.get(user.id) ?? {}), ...changes };
+    ctx.state.settings.set(user.id, merged);
+    return merged;
+  });
+}

@@ -1,0 +1,208 @@
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { describe, expect, test } from 'vitest';
+import { totpCode } from '../src/totp.js';
+import { ALICE, CAROL, service } from './helpers.js';
+
+describe('login', () => {
+  test('demo user gets tokens, the user record without secrets, and session cookies', async () => {
+    const { call } = await service();
+    const { status, json, res } = await call('POST', '/api/auth/login', { body: ALICE });
+    expect(status).toBe(200);
+    expect(json.access_token).toEqual(expect.any(String));
+    expect(json.refresh_token).toEqual(expect.any(String));
+    expect(json.user).toMatchObject({ username: 'alice', email: 'alice@quillnest.test', totp_enabled: false });
+    expect(JSON.stringify(json.user)).not.toMatch(/password|totp_secret|backup/);
+    expect(res.cookies.map((c) => c.name).sort()).toEqual(['qn_access', 'qn_refresh']);
+    expect(res.cookies.every((c) => c.httpOnly)).toBe(true);
+  });
+
+  test.each([
+    [{ email: 'alice@quillnest.test', password: 'wrong' }, 401, 'Email ou mot de passe incorrect'],
+    [{ email: 'nobody@quillnest.test', password: 'quillnest-demo' }, 401, 'Email ou mot de passe incorrect'],
+    [{ email: 'alice@quillnest.test' }, 400, 'Email et mot de passe requis'],
+    [{ email: 42, password: 'x' }, 400, 'Email et mot de passe requis'],
+  ])('refuses %j', async (body, status, error) => {
+    const { call } = await service();
+    const r = await call('POST', '/api/auth/login', { body });
+    expect(r.status).toBe(status);
+    expect(r.json).toEqual({ error });
+  });
+
+  test('malformed JSON answers a French error', async () => {
+    const { app } = await service();
+    const res = await app.inject({ method: 'POST', url: '/api/auth/login', payload: '{nope', headers: { 'content-type': 'application/json' } });
+    expect(res.statusCode).toBe(400);
+    expect(res.json()).toEqual({ error: 'Requête invalide' });
+  });
+});
+
+describe('second factor', () => {
+  test.each([
+    ['no code', undefined],
+    ['a wrong code', '123456'],
+  ])('carol with %s gets totp_required', async (_label, totp_code) => {
+    const { call } = await service();
+    const r = await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code } });
+    expect(r.status).toBe(401);
+    expect(r.json).toEqual({ error: 'totp_required' });
+  });
+
+  test('a wrong password is reported before the second factor is asked', async () => {
+    const { call } = await service();
+    const r = await call('POST', '/api/auth/login', { body: { ...CAROL, password: 'nope' } });
+    expect(r.json.error).toBe('Email ou mot de passe incorrect');
+  });
+
+  test('the current TOTP code signs carol in', async () => {
+    const { call } = await service();
+    const r = await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: totpCode('JBSWY3DPEHPK3PXP') } });
+    expect(r.status).toBe(200);
+    expect(r.json.user).toMatchObject({ username: 'carol', totp_enabled: true });
+  });
+
+  test('the backup code works once, in either case', async () => {
+    const { call } = await service();
+    const first = await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: 'A1B2-C3D4' } });
+    expect(first.status).toBe(200);
+    const again = await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: 'a1b2-c3d4' } });
+    expect(again.json).toEqual({ error: 'totp_required' });
+    await call('POST', '/__test/reset');
+    expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: 'a1b2-c3d4' } })).status).toBe(200);
+  });
+});
+
+describe('access and refresh', () => {
+  async function signedIn() {
+    const s = await service();
+    const { json } = await s.call('POST', '/api/auth/login', { body: ALICE });
+    return { ...s, access: json.access_token as string, refresh: json.refresh_token as string };
+  }
+
+  test('/users/me answers with a bearer token or the cookie, and 401 without', async () => {
+    const { call, access } = await signedIn();
+    expect((await call('GET', '/api/users/me', { token: access })).json.username).toBe('alice');
+    expect((await call('GET', '/api/users/me', { cookies: { qn_access: access } })).json.username).toBe('alice');
+    expect(await call('GET', '/api/users/me')).toMatchObject({ status: 401, json: { error: 'Non authentifié' } });
+    expect((await call('GET', '/api/users/me', { token: 'forged' })).status).toBe(401);
+  });
+
+  test('an expired access token is refused until a refresh gives a new one', async () => {
+    const { call, access, refresh } = await signedIn();
+    await call('POST', '/__test/expire-tokens');
+    expect(await call('GET', '/api/users/me', { token: access })).toMatchObject({ status: 401, json: { error: 'Session expirée' } });
+    const renewed = await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } });
+    expect(renewed.status).toBe(200);
+    expect(renewed.json.refresh_token).not.toBe(refresh);
+    expect((await call('GET', '/api/users/me', { token: renewed.json.access_token as string })).status).toBe(200);
+  });
+
+  test('refresh tokens rotate; showing a spent one ends the session', async () => {
+    const { call, refresh } = await signedIn();
+    const next = (await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } })).json;
+    expect((await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } })).status).toBe(401);
+    // The session is gone, so even the newest tokens stop working.
+    expect((await call('POST', '/api/auth/refresh', { body: { refresh_token: next.refresh_token } })).status).toBe(401);
+    expect((await call('GET', '/api/users/me', { token: next.access_token as string })).status).toBe(401);
+  });
+
+  test('the browser renews through its refresh cookie', async () => {
+    const { call, refresh } = await signedIn();
+    const r = await call('POST', '/api/auth/refresh', { body: {}, cookies: { qn_refresh: refresh } });
+    expect(r.status).toBe(200);
+    expect(r.res.cookies.find((c) => c.name === 'qn_access')?.value).toBe(r.json.access_token);
+  });
+
+  test('logout ends the session of its refresh token', async () => {
+    const { call, access, refresh } = await signedIn();
+    expect((await call('POST', '/api/auth/logout', { body: { refresh_token: refresh } })).json).toEqual({});
+    expect((await call('GET', '/api/users/me', { token: access })).status).toBe(401);
+    expect((await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } })).status).toBe(401);
+  });
+
+  test('ws tickets need a session and are all different', async () => {
+    const { call, access } = await signedIn();
+    expect((await call('POST', '/api/auth/ws-ticket', { body: {} })).status).toBe(401);
+    const a = (await call('POST', '/api/auth/ws-ticket', { body: {}, token: access })).json.ticket;
+    const b = (await call('POST', '/api/auth/ws-ticket', { body: {}, token: access })).json.ticket;
+    expect(a).toEqual(expect.any(String));
+    expect(a).not.toBe(b);
+  });
+});
+
+describe('registration and verification', () => {
+  test('a new account is signed in at once and can sign in again', async () => {
+    const { call } = await service();
+    const r = await call('POST', '/api/auth/register', { body: { username: 'dave', email: 'Dave@quillnest.test', password: 'longenough' } });
+    expect(r.status).toBe(200);
+    expect(r.json.user).toMatchObject({ username: 'dave', email: 'dave@quillnest.test' });
+    expect((await call('POST', '/api/auth/login', { body: { email: 'dave@quillnest.test', password: 'longenough' } })).status).toBe(200);
+  });
+
+  test.each([
+    [{ username: 'd', email: 'd@q.test', password: 'longenough' }, 400, "Le nom d'utilisateur doit faire entre 2 et 32 caractères"],
+    [{ username: 'dave', email: 'not-mail', password: 'longenough' }, 400, 'Adresse email invalide'],
+    [{ username: 'dave', email: 'd@q.test', password: 'short' }, 400, 'Le mot de passe doit faire au moins 8 caractères'],
+    [{ username: 'dave', email: 'ALICE@quillnest.test', password: 'longenough' }, 409, 'Cet email est déjà utilisé'],
+    [{ username: 'Alice', email: 'd@q.test', password: 'longenough' }, 409, "Ce nom d'utilisateur est déjà pris"],
+  ])('refuses %j', async (body, status, error) => {
+    const { call } = await service();
+    expect(await call('POST', '/api/auth/register', { body })).toMatchObject({ status, json: { error } });
+  });
+
+  test('verify-email takes the pending code once', async () => {
+    const { call } = await service();
+    await call('POST', '/__test/verification', { body: { email: 'bob@quillnest.test', code: '4821' } });
+    expect((await call('POST', '/api/auth/verify-email', { body: { email: 'bob@quillnest.test', code: '1111' } })).json).toEqual({ error: 'Code invalide ou expiré' });
+    const ok = await call('POST', '/api/auth/verify-email', { body: { email: 'bob@quillnest.test', code: '4821' } });
+    expect(ok.status).toBe(200);
+    expect(ok.json.access_token).toEqual(expect.any(String));
+    expect((await call('POST', '/api/auth/verify-email', { body: { email: 'bob@quillnest.test', code: '4821' } })).status).toBe(400);
+  });
+});
+
+describe('settings', () => {
+  test('PUT merges valid fields and refuses unknown or invalid ones without losing the rest', async () => {
+    const { call } = await service();
+    const token = (await call('POST', '/api/auth/login', { body: ALICE })).json.access_token as string;
+    expect((await call('PUT', '/api/user/settings', { token, body: { accent_color: '#ff0000', font_size_px: 16 } })).status).toBe(200);
+    expect(await call('PUT', '/api/user/settings', { token, body: { font_size_px: 99 } })).toMatchObject({ status: 400, json: { error: 'Valeur invalide pour font_size_px' } });
+    expect(await call('PUT', '/api/user/settings', { token, body: { is_admin: true } })).toMatchObject({ status: 400, json: { error: 'Paramètre inconnu : is_admin' } });
+    expect((await call('GET', '/api/user/settings', { token })).json).toMatchObject({ accent_color: '#ff0000', font_size_px: 16 });
+  });
+});
+
+describe('serving and CORS', () => {
+  test('the desktop host origin may call with credentials; others get no CORS grant', async () => {
+    const { app } = await service();
+    const pre = await app.inject({ method: 'OPTIONS', url: '/api/users/me', headers: { origin: 'quillnest://localhost', 'access-control-request-method': 'GET', 'access-control-request-headers': 'authorization' } });
+    expect(pre.headers['access-control-allow-origin']).toBe('quillnest://localhost');
+    expect(pre.headers['access-control-allow-credentials']).toBe('true');
+    const other = await app.inject({ method: 'GET', url: '/api/users/me', headers: { origin: 'https://evil.example' } });
+    expect(other.headers['access-control-allow-origin']).toBeUndefined();
+  });
+
+  test('serves the bundle with history fallback, 404 for missing files and unknown API paths', async () => {
+    const dist = mkdtempSync(join(tmpdir(), 'qn-dist-'));
+    writeFileSync(join(dist, 'index.html'), '<div id="root"></div>');
+    writeFileSync(join(dist, 'version.json'), '{"version":"1"}');
+    const { app, call } = await service({ distDir: dist });
+    expect((await app.inject('/servers/1/channels/2')).body).toContain('id="root"');
+    expect((await app.inject('/version.json')).json()).toEqual({ version: '1' });
+    expect((await app.inject('/assets/missing.js')).statusCode).toBe(404);
+    expect(await call('GET', '/api/nothing-here')).toMatchObject({ status: 404, json: { error: 'Introuvable' } });
+  });
+
+  test('the control API exists only with the flag', async () => {
+    const { app } = await service({ control: false });
+    expect((await app.inject({ method: 'POST', url: '/__test/reset' })).statusCode).toBe(404);
+  });
+
+  test('an injected fault answers once with its status and error', async () => {
+    const { call } = await service();
+    await call('POST', '/__test/faults', { body: { path: '/auth/login', status: 503, error: 'Service indisponible', times: 1 } });
+    expect(await call('POST', '/api/auth/login', { body: ALICE })).toMatchObject({ status: 503, json: { error: 'Service indisponible' } });
+    expect((await call('POST', '/api/auth/login', { body: ALICE })).status).toBe(200);
+  });
+});

@@ -1,0 +1,27 @@
+import { describe, expect, test } from 'vitest';
+import { base32Decode, totpCode, verifyTotp } from '../src/totp.js';
+
+describe('TOTP', () => {
+  // RFC 6238 appendix B vectors (SHA-1 secret "12345678901234567890"), last six digits.
+  const secret = 'GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ';
+  test.each([
+    [59, '287082'],
+    [1111111109, '081804'],
+    [1234567890, '005924'],
+    [2000000000, '279037'],
+  ])('code at %i s is %s', (seconds, code) => {
+    expect(totpCode(secret, seconds * 1000)).toBe(code);
+  });
+
+  test('base32 decodes the demo secret', () => {
+    expect(base32Decode('JBSWY3DPEHPK3PXP').toString('latin1')).toBe('Hello!\xde\xad\xbe\xef');
+  });
+
+  test('accepts one step of drift either side, not two', () => {
+    const now = 1_700_000_000_000;
+    expect(verifyTotp(secret, totpCode(secret, now - 30_000), now)).toBe(true);
+    expect(verifyTotp(secret, totpCode(secret, now + 30_000), now)).toBe(true);
+    expect(verifyTotp(secret, totpCode(secret, now - 90_000), now)).toBe(false);
+    expect(verifyTotp(secret, 'abcdef', now)).toBe(false);
+  });
+});
