@@ -26,7 +26,7 @@ CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DQN_ADMIN_MAIL=$(ADMIN_MAIL) -DQN_LEGAL_URL=$(LEGAL_URL) \
   -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER)
 
-.PHONY: setup build client host run test test-client test-host bench clean
+.PHONY: setup build client host run test test-client test-host bench clean devservice
 
 setup:
 	@scripts/setup.sh
@@ -57,3 +57,8 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR) client/dist
+
+# Local service alone (make devservice DEVSERVICE_PORT=9000); it serves client/dist to browsers once built.
+DEVSERVICE_PORT ?= 8787
+devservice: setup
+	cd devservice && npm run --silent start -- --port $(DEVSERVICE_PORT)
