@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Starts the local service (when present) in the background, then the host in the foreground.
+# Starts the local service (when present) in the background, waits until it answers, then the host in the foreground.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 host_bin=$1
@@ -7,7 +7,15 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 if [[ -f $root/devservice/package.json ]]; then
-  (cd "$root/devservice" && npm run --silent start) &
+  origin=${QN_SERVICE_ORIGIN:-http://127.0.0.1:8787}
+  hostport=${origin#*://}; hostport=${hostport%%/*}
+  port=${hostport##*:}; [[ $port == "$hostport" ]] && port=80
+  (cd "$root/devservice" && exec npm run --silent start -- --port "$port") &
   pids+=($!)
+  for _ in $(seq 1 100); do
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi
+    kill -0 "${pids[0]}" 2>/dev/null || { echo "run.sh: the local service did not start" >&2; exit 1; }
+    sleep 0.2
+  done
 fi
 "$host_bin"
