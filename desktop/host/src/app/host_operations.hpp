@@ -1,0 +1,9 @@
+#pragma once
+#include "core/settings.hpp"
+#include "platform/bridge.hpp"
+#include "platform/main_window.hpp"
+
+namespace qn {
+// Registers the bridge operations this host serves (application, window and web view queries).
+void register_host_operations(Bridge& bridge, const AppSettings& settings, const MainWindow& window);
+}  // namespace qn

@@ -1,0 +1,43 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace qn {
+
+// What the host knows about a message that reached the bridge.
+struct BridgeMessage {
+  std::string window_label;  // label of the window whose web view sent it
+  std::string page_uri;      // the web view's current address
+  std::string body;          // JSON text: {"op": "...", "args": {...}}
+};
+
+enum class BridgeVerdict { Accept, Malformed, WrongWindow, WrongOrigin, NotPermitted };
+
+struct BridgeDecision {
+  BridgeVerdict verdict;
+  std::string op;
+  nlohmann::json args;  // object; empty object when the message had none
+};
+
+// "scheme://host[:port]" of an absolute URI, lower-cased scheme and host; empty when it has none.
+std::string origin_of(std::string_view uri);
+
+class BridgePolicy {
+ public:
+  BridgePolicy(std::string main_label, std::string page_origin, std::vector<std::string> capabilities);
+  BridgeDecision decide(const BridgeMessage& message) const;
+  bool permits(std::string_view op) const;
+
+ private:
+  std::string main_label_;
+  std::string page_origin_;
+  std::vector<std::string> capabilities_;  // sorted
+};
+
+std::string_view verdict_name(BridgeVerdict v);
+
+}  // namespace qn

@@ -1,0 +1,38 @@
+#include "core/settings.hpp"
+
+#include <stdexcept>
+
+#include "build_config.hpp"
+#include "core/capabilities.hpp"
+
+namespace qn {
+
+BuildInputs compiled_build_inputs() {
+  return {build::kAppId, build::kServiceOrigin, build::kAdminMail, build::kLegalUrl, build::kTenorKey,
+          build::kDevServer};
+}
+
+AppSettings build_settings(const BuildInputs& in) {
+  if (in.identifier.empty() || in.identifier.find('.') == std::string::npos)
+    throw std::invalid_argument("application identifier must be a reverse-domain name: '" + in.identifier + "'");
+  if (!in.service_origin.starts_with("https://") && !in.service_origin.starts_with("http://"))
+    throw std::invalid_argument("service origin must be an http(s) origin: '" + in.service_origin + "'");
+  if (in.service_origin.ends_with('/'))
+    throw std::invalid_argument("service origin must not end with '/': '" + in.service_origin + "'");
+
+  AppSettings s;
+  s.identifier = in.identifier;
+  s.service_origin = in.service_origin;
+  s.admin_mail = in.admin_mail;
+  s.legal_url = in.legal_url;
+  s.tenor_key = in.tenor_key;
+  s.dev_server = in.dev_server;
+  s.page_origin = in.dev_server ? kDevServerUrl : kAppOrigin;
+  s.main_window.url = in.dev_server ? std::string(kDevServerUrl) + "/" : std::string(kAppOrigin) + "/index.html";
+  s.main_window.user_agent = s.product_name + "/" + s.version + " (Desktop)";
+  s.content_policy = configured_policy(in.service_origin);
+  s.capabilities = capability_list();
+  return s;
+}
+
+}  // namespace qn

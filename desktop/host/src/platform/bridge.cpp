@@ -1,0 +1,148 @@
+#include "platform/bridge.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/gobject_ptr.hpp"
+
+namespace qn {
+namespace {
+
+// Defines the global the client detects; requests travel by window messages to the private world.
+constexpr const char* kPageScript = R"JS((() => {
+  if (window.__QUILLNEST__) return;
+  const TAG = 'quillnest-bridge';
+  const pending = new Map();
+  let next = 1;
+  window.addEventListener('message', (e) => {
+    const d = e.data;
+    if (e.source !== window || !d || d.tag !== TAG || d.dir !== 'reply') return;
+    const p = pending.get(d.id);
+    if (!p) return;
+    pending.delete(d.id);
+    if (d.ok) p.resolve(d.value); else p.reject(new Error(d.error));
+  });
+  const invoke = (op, args) => new Promise((resolve, reject) => {
+    const id = next++;
+    pending.set(id, { resolve, reject });
+    window.postMessage({ tag: TAG, dir: 'request', id, op: String(op), args: args === undefined ? {} : args }, '*');
+  });
+  Object.defineProperty(window, '__QUILLNEST__', {
+    value: Object.freeze({ invoke, host: 'desktop' }),
+    configurable: false, enumerable: false, writable: false,
+  });
+})();)JS";
+
+constexpr const char* kWorldScript = R"JS((() => {
+  const TAG = 'quillnest-bridge';
+  window.addEventListener('message', (e) => {
+    const d = e.data;
+    if (e.source !== window || !d || d.tag !== TAG || d.dir !== 'request') return;
+    const reply = (ok, value, error) =>
+      window.postMessage({ tag: TAG, dir: 'reply', id: d.id, ok, value, error }, '*');
+    let body;
+    try { body = JSON.stringify({ op: d.op, args: d.args }); }
+    catch (err) { reply(false, undefined, 'arguments are not serialisable'); return; }
+    window.webkit.messageHandlers.quillnest.postMessage(body).then(
+      (text) => reply(true, typeof text === 'string' ? JSON.parse(text) : null),
+      (err) => reply(false, undefined, String((err && err.message) || err)));
+  });
+})();)JS";
+
+// Keeps log lines short and printable whatever the page sent.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (char c : s.substr(0, 64)) out += std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' ? c : '?';
+  return out;
+}
+
+}  // namespace
+
+BridgeResponder::BridgeResponder(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+BridgeResponder::BridgeResponder(BridgeResponder&& o) noexcept
+    : reply_(std::exchange(o.reply_, nullptr)), context_(std::exchange(o.context_, nullptr)) {}
+
+BridgeResponder::~BridgeResponder() {
+  if (reply_) webkit_script_message_reply_unref(reply_);  // an unanswered call resolves to undefined
+  if (context_) g_object_unref(context_);
+}
+
+void BridgeResponder::ok(const nlohmann::json& value) {
+  if (!reply_) return;
+  auto v = ObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_, value.dump().c_str()));
+  webkit_script_message_reply_return_value(reply_, v.get());
+  webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+}
+
+void BridgeResponder::fail(const std::string& message) {
+  if (!reply_) return;
+  webkit_script_message_reply_return_error_message(reply_, message.c_str());
+  webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+}
+
+Bridge::Bridge(std::string window_label, BridgePolicy policy)
+    : window_label_(std::move(window_label)), policy_(std::move(policy)) {}
+
+Bridge::~Bridge() {
+  if (manager_ && signal_) g_signal_handler_disconnect(manager_, signal_);
+}
+
+void Bridge::attach(WebKitUserContentManager* manager) {
+  manager_ = manager;
+  signal_ = g_signal_connect(manager, "script-message-with-reply-received::quillnest", G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
+  add_page_script(manager, kPageScript);
+  WebKitUserScript* relay =
+      webkit_user_script_new_for_world(kWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, relay);
+  webkit_user_script_unref(relay);
+}
+
+void Bridge::add_page_script(WebKitUserContentManager* manager, const std::string& source) {
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer self) {
+  try {
+    static_cast<Bridge*>(self)->dispatch(value, reply);
+  } catch (const std::exception& e) {
+    g_warning("bridge: handler failed: %s", e.what());
+    webkit_script_message_reply_return_error_message(reply, "host error");
+  }
+  return TRUE;
+}
+
+void Bridge::dispatch(JSCValue* value, WebKitScriptMessageReply* reply) {
+  BridgeMessage message;
+  message.window_label = view_ ? window_label_ : std::string();
+  if (view_) {
+    const char* uri = webkit_web_view_get_uri(view_);
+    message.page_uri = uri ? uri : "";
+  }
+  if (jsc_value_is_string(value)) {
+    GCharPtr text(jsc_value_to_string(value));
+    message.body = text.get();
+  }
+  BridgeDecision d = policy_.decide(message);
+  if (d.verdict != BridgeVerdict::Accept) {
+    g_warning("bridge: refused %s: %s", printable(d.op).c_str(), std::string(verdict_name(d.verdict)).c_str());
+    webkit_script_message_reply_return_error_message(reply, "refused");
+    return;
+  }
+  BridgeResponder responder(reply, jsc_value_get_context(value));
+  auto it = handlers_.find(d.op);
+  if (it == handlers_.end()) {
+    responder.fail("not supported on this platform: " + d.op);
+    return;
+  }
+  it->second(d.args, std::move(responder));
+}
+
+}  // namespace qn

@@ -1,0 +1,55 @@
+#include "platform/main_window.hpp"
+
+#include "core/window_icon.hpp"
+#include "platform/gobject_ptr.hpp"
+
+namespace qn {
+
+MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* context,
+                              WebKitUserContentManager* content, bool developer_extras) {
+  MainWindow mw;
+  mw.label = config.label;
+  mw.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(mw.window, config.title.c_str());
+  gtk_window_set_default_size(mw.window, config.width, config.height);
+  GdkGeometry geometry{};
+  geometry.min_width = config.min_width;
+  geometry.min_height = config.min_height;
+  gtk_window_set_geometry_hints(mw.window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(mw.window, config.resizable);
+  gtk_window_set_decorated(mw.window, config.decorations);
+  gtk_window_set_deletable(mw.window, config.closable);
+  gtk_window_set_keep_above(mw.window, config.always_on_top);
+  if (config.centered) gtk_window_set_position(mw.window, GTK_WIN_POS_CENTER);
+  gtk_window_set_role(mw.window, config.label.c_str());
+
+  auto icon = ObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(kWindowIconRgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                                   32, 32, 32 * 4, nullptr, nullptr));
+  gtk_window_set_icon(mw.window, icon.get());
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_user_agent(settings, config.user_agent.c_str());
+  webkit_settings_set_enable_developer_extras(settings, developer_extras);
+  webkit_settings_set_enable_webrtc(settings, TRUE);
+  webkit_settings_set_enable_media_stream(settings, TRUE);
+  webkit_settings_set_enable_mediasource(settings, TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  mw.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                         "settings", settings, nullptr));
+  g_object_unref(settings);
+
+  gtk_container_add(GTK_CONTAINER(mw.window), GTK_WIDGET(mw.view));
+  webkit_web_view_load_uri(mw.view, config.url.c_str());
+  if (config.maximized) gtk_window_maximize(mw.window);
+  if (config.fullscreen) gtk_window_fullscreen(mw.window);
+  if (config.visible) gtk_widget_show_all(GTK_WIDGET(mw.window));
+  return mw;
+}
+
+void present_window(GtkWindow* window) {
+  gtk_widget_show(GTK_WIDGET(window));
+  gtk_window_deiconify(window);
+  gtk_window_present_with_time(window, gtk_get_current_event_time());
+}
+
+}  // namespace qn

@@ -1,0 +1,24 @@
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "core/settings.hpp"
+
+namespace qn {
+
+struct MainWindow {
+  std::string label;
+  GtkWindow* window = nullptr;  // owned by GTK's toplevel list
+  WebKitWebView* view = nullptr;
+};
+
+// Builds the window and its web view from the window table and starts loading its page.
+MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* context,
+                              WebKitUserContentManager* content, bool developer_extras);
+
+// Shows, de-iconifies and focuses the window.
+void present_window(GtkWindow* window);
+
+}  // namespace qn
