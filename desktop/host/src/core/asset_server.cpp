@@ -86,9 +86,10 @@ ServeResult AssetServer::serve(std::string_view request_path) const {
   AssetResponse response;
   response.key = *key;
   response.body = std::move(*body);
-  const bool entry_page_fallback = *key == "/index.html" && normalise(request_path) != "index.html";
+  const std::string path = normalise(request_path);
+  const bool entry_page_fallback = *key == "/index.html" && path != "index.html";
   // A missing file answered with the entry page is HTML whatever its name says.
-  response.mime = entry_page_fallback ? "text/html" : std::string(mime_for(request_path, response.body));
+  response.mime = entry_page_fallback ? "text/html" : std::string(mime_for(path, response.body));
   if (key->ends_with(".html")) response.content_policy = policy_for(*key, response.body);
   return {std::move(response), ServeError::NotFound};
 }

@@ -1,0 +1,34 @@
+#include "core/content_policy.hpp"
+
+#include <gtest/gtest.h>
+
+namespace qn {
+namespace {
+
+TEST(ContentPolicy, GatewayOriginFollowsTheServiceScheme) {
+  EXPECT_EQ(gateway_origin("https://chat.example.org"), "wss://chat.example.org");
+  EXPECT_EQ(gateway_origin("http://127.0.0.1:8787"), "ws://127.0.0.1:8787");
+}
+
+TEST(ContentPolicy, LocalServiceOriginIsNamedWithItsOwnSchemes) {
+  const std::string h = configured_policy("http://127.0.0.1:8787").header();
+  EXPECT_EQ(h.find("https://127.0.0.1"), std::string::npos);
+  EXPECT_NE(h.find("connect-src 'self' http://127.0.0.1:8787 ws://127.0.0.1:8787 https://tenor.googleapis.com;"),
+            std::string::npos);
+}
+
+TEST(ContentPolicy, ExtendingAddsSelfFirstOnlyWhenSomethingIsAdded) {
+  ContentPolicy p{{{"script-src", {"https://cdn.example"}}, {"style-src", {"https://cdn.example"}}}};
+  const std::vector<std::string> nonces{"42"};
+  const std::vector<std::string_view> hashes{"'sha256-x='"};
+  extend_directive(p, "script-src", nonces, hashes);
+  extend_directive(p, "style-src", {}, {});
+  EXPECT_EQ(p.header(), "script-src 'self' https://cdn.example 'nonce-42' 'sha256-x='; style-src https://cdn.example");
+
+  ContentPolicy has_self{{{"script-src", {"'self'"}}}};
+  extend_directive(has_self, "script-src", {}, hashes);
+  EXPECT_EQ(has_self.header(), "script-src 'self' 'sha256-x='");
+}
+
+}  // namespace
+}  // namespace qn

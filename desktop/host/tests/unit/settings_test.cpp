@@ -1,0 +1,58 @@
+#include "core/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include "core/facility.hpp"
+
+namespace qn {
+namespace {
+
+BuildInputs inputs(std::string origin = "https://chat.example.org", bool dev = false) {
+  return {"app.quillnest.Desktop", std::move(origin), "admin@example.org", "https://example.org/legal", "", dev};
+}
+
+TEST(Settings, MainWindowTable) {
+  const AppSettings s = build_settings(inputs());
+  const WindowConfig& w = s.main_window;
+  EXPECT_EQ(s.product_name, "Quillnest");
+  EXPECT_EQ(s.version, "3.18.0");
+  EXPECT_EQ(w.label, "main");
+  EXPECT_EQ(w.title, "Quillnest");
+  EXPECT_EQ(w.user_agent, "Quillnest/3.18.0 (Desktop)");
+  EXPECT_EQ(w.url, "quillnest://localhost/index.html");
+  EXPECT_EQ(s.page_origin, "quillnest://localhost");
+  EXPECT_EQ(std::make_pair(w.width, w.height), std::make_pair(1280, 800));
+  EXPECT_EQ(std::make_pair(w.min_width, w.min_height), std::make_pair(940, 600));
+  EXPECT_TRUE(w.centered && w.resizable && w.minimizable && w.maximizable && w.closable && w.decorations && w.visible);
+  EXPECT_FALSE(w.fullscreen || w.maximized || w.always_on_top || w.transparent);
+  EXPECT_NE(s.content_policy.header().find("wss://chat.example.org"), std::string::npos);
+}
+
+TEST(Settings, DevelopmentBuildLoadsTheDevServer) {
+  const AppSettings s = build_settings(inputs("http://127.0.0.1:8787", true));
+  EXPECT_EQ(s.main_window.url, "http://localhost:5173/");
+  EXPECT_EQ(s.page_origin, "http://localhost:5173");
+}
+
+TEST(Settings, RejectsUnusableBuildInputs) {
+  for (const char* origin : {"", "chat.example.org", "ftp://chat.example.org", "https://chat.example.org/"})
+    EXPECT_THROW(build_settings(inputs(origin)), std::invalid_argument) << origin;
+  BuildInputs no_id = inputs();
+  no_id.identifier = "quillnest";
+  EXPECT_THROW(build_settings(no_id), std::invalid_argument);
+}
+
+TEST(FacilityRegistry, InitialisesInOrderAndStopsWhenOneHandsOver) {
+  std::vector<std::string> calls;
+  FacilityRegistry r;
+  r.add({"a", [&] { calls.push_back("init a"); return FacilityOutcome::Continue; }, [&] { calls.push_back("exit a"); }});
+  r.add({"b", [&] { calls.push_back("init b"); return FacilityOutcome::ExitNow; }, {}});
+  r.add({"c", [&] { calls.push_back("init c"); return FacilityOutcome::Continue; }, {}});
+  EXPECT_EQ(r.init_all(), FacilityOutcome::ExitNow);
+  r.exit_all();
+  EXPECT_EQ(calls, (std::vector<std::string>{"init a", "init b", "exit a"}));
+  EXPECT_EQ(r.names(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+}  // namespace
+}  // namespace qn
