@@ -5,6 +5,19 @@ import react from '@vitejs/plugin-react';
 
 const version = (JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string }).version;
 
+/** Shared chunks the entry imports at once; three.js stays in the logo's lazy chunk. */
+function chunkOf(id: string): string | undefined {
+  if (id.includes('/node_modules/')) {
+    if (/\/node_modules\/(react|react-dom|scheduler|react-router)\//.test(id)) return 'vendor-react';
+    if (id.includes('/node_modules/@tanstack/')) return 'vendor-query';
+    if (id.includes('/node_modules/date-fns/')) return 'vendor-dates';
+    if (/\/node_modules\/(three|lucide-react|highlight\.js|qrcode)\//.test(id)) return undefined;
+    return 'vendor-misc';
+  }
+  if (id.endsWith('/src/core/client.ts')) return 'client';
+  return undefined;
+}
+
 export default defineConfig({
   plugins: [
     react(),
@@ -18,10 +31,22 @@ export default defineConfig({
   ],
   define: {
     __APP_VERSION__: JSON.stringify(version),
-    __SERVICE_ORIGIN__: JSON.stringify(process.env.QN_SERVICE_ORIGIN ?? 'http://127.0.0.1:8787'),
+    __SERVICE_ORIGIN__: JSON.stringify(process.env.QN_SERVICE_ORIGIN || 'http://127.0.0.1:8787'),
     __TENOR_KEY__: JSON.stringify(process.env.QN_TENOR_KEY ?? ''),
+    __ADMIN_MAIL__: JSON.stringify(process.env.QN_ADMIN_MAIL || 'admin@quillnest.local'),
+    __LEGAL_URL__: JSON.stringify(process.env.QN_LEGAL_URL || 'https://quillnest.app/legal'),
   },
   server: { port: 5173, strictPort: true },
-  build: { outDir: 'dist', emptyOutDir: true, assetsInlineLimit: 0 },
-  test: { environment: 'jsdom', include: ['src/**/*.test.{ts,tsx}'] },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    rolldownOptions: { output: { manualChunks: chunkOf } },
+  },
+  test: {
+    environment: 'jsdom',
+    include: ['src/**/*.test.{ts,tsx}'],
+    setupFiles: ['src/test/setup.ts'],
+    restoreMocks: true,
+  },
 });

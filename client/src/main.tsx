@@ -1,10 +1,13 @@
-import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App } from './App';
+import { Root } from './core/Root';
+import { createQueryClient } from './core/queryClient';
 import './index.css';
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
-);
+if ('serviceWorker' in navigator) {
+  window.addEventListener('load', () => {
+    // Custom schemes (the desktop host) cannot register one; that is expected.
+    navigator.serviceWorker.register('/sw.js').catch(() => {});
+  });
+}
+
+createRoot(document.getElementById('root')!).render(<Root queryClient={createQueryClient()} />);

@@ -1,0 +1,5 @@
+import { EmptyPage } from '../shared/EmptyPage';
+
+export default function FriendInvitePage() {
+  return <EmptyPage title="Invitation d'ami" />;
+}

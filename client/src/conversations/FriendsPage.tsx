@@ -1,0 +1,5 @@
+import { EmptyPage } from '../shared/EmptyPage';
+
+export default function FriendsPage() {
+  return <EmptyPage title="Tous les amis" />;
+}

@@ -1,0 +1,59 @@
+import { useEffect, useState } from 'react';
+import { AppRoutes } from './AppRoutes';
+import { applyAppearance } from './appearance';
+import { useAuthStore } from './authStore';
+import client from './client';
+import { Onboarding } from './Onboarding';
+import { applyStoredTheme, followThemeColor } from './theme';
+import { startUpdateCheck } from './updateCheck';
+import { showUpdateToast } from './UpdateToast';
+import { handleZoomKey, restoreZoom } from './zoom';
+import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
+
+export function AppShell() {
+  const userId = useAuthStore((s) => s.user?.id);
+  const [onboarding, setOnboarding] = useState(false);
+
+  useEffect(() => {
+    void useAuthStore.getState().fetchMe();
+  }, []);
+
+  useEffect(() => {
+    applyStoredTheme();
+    return followThemeColor();
+  }, []);
+
+  useEffect(() => {
+    restoreZoom(document.documentElement);
+    const onKey = (e: KeyboardEvent) => handleZoomKey(e);
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  useEffect(() => startUpdateCheck(showUpdateToast), []);
+
+  // Signed-in steps: rerun whenever the signed-in user changes.
+  useEffect(() => {
+    if (!userId) return;
+    let alive = true;
+    client
+      .get<Record<string, unknown>>('/user/settings')
+      .then(({ data }) => {
+        if (alive && data && typeof data === 'object') applyAppearance(data);
+      })
+      .catch(() => {});
+    if (!localStorage.getItem('qn_onboarding_done')) setOnboarding(true);
+    return () => {
+      alive = false;
+      setOnboarding(false);
+    };
+  }, [userId]);
+
+  return (
+    <>
+      <AppRoutes />
+      {onboarding && <Onboarding onDone={() => setOnboarding(false)} />}
+      <ConfirmDialogHost />
+    </>
+  );
+}

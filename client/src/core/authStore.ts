@@ -1,0 +1,85 @@
+import { create } from 'zustand';
+import client from './client';
+import { isDesktopHost } from './env';
+import { runSignOutResets } from './signOutReset';
+
+/** The signed-in user as `/users/me` returns it; later screens read more fields. */
+export interface User {
+  id: string;
+  username: string;
+  email?: string;
+  discriminator?: string;
+  avatar?: string | null;
+  status?: string;
+  totp_enabled?: boolean;
+  [field: string]: unknown;
+}
+
+interface SessionAnswer {
+  access_token?: string;
+  refresh_token?: string;
+  user: User;
+}
+
+export interface AuthState {
+  user: User | null;
+  loading: boolean;
+  login: (email: string, password: string, code?: string) => Promise<void>;
+  register: (username: string, email: string, password: string) => Promise<void>;
+  logout: () => Promise<void>;
+  fetchMe: () => Promise<void>;
+  updateMe: (partial: Partial<User>) => void;
+}
+
+export function storeTokens(answer: { access_token?: string; refresh_token?: string }) {
+  if (!isDesktopHost()) return;
+  if (answer.access_token) localStorage.setItem('access_token', answer.access_token);
+  if (answer.refresh_token) localStorage.setItem('refresh_token', answer.refresh_token);
+}
+
+export const useAuthStore = create<AuthState>()((set) => ({
+  user: null,
+  loading: true,
+
+  login: async (email, password, code) => {
+    const body: Record<string, string> = { email, password };
+    if (code) body.totp_code = code;
+    const { data } = await client.post<SessionAnswer>('/auth/login', body);
+    storeTokens(data);
+    set({ user: data.user });
+  },
+
+  register: async (username, email, password) => {
+    const { data } = await client.post<SessionAnswer>('/auth/register', { username, email, password });
+    storeTokens(data);
+    set({ user: data.user });
+  },
+
+  logout: async () => {
+    const desktop = isDesktopHost();
+    try {
+      await client.post('/auth/logout', desktop ? { refresh_token: localStorage.getItem('refresh_token') } : {});
+    } catch {
+      // Signing out never fails towards the user.
+    }
+    if (desktop) localStorage.clear();
+    runSignOutResets();
+    set({ user: null });
+  },
+
+  fetchMe: async () => {
+    if (isDesktopHost() && !localStorage.getItem('access_token')) {
+      set({ loading: false });
+      return;
+    }
+    try {
+      const { data } = await client.get<User>('/users/me');
+      set({ user: data, loading: false });
+    } catch {
+      if (isDesktopHost()) localStorage.clear();
+      set({ loading: false });
+    }
+  },
+
+  updateMe: (partial) => set((s) => (s.user ? { user: { ...s.user, ...partial } } : s)),
+}));

@@ -1,0 +1,90 @@
+import axios, { AxiosHeaders, type AxiosError, type InternalAxiosRequestConfig } from 'axios';
+import { SERVICE_ORIGIN, isDesktopHost } from './env';
+
+/** Absolute origin of the service; empty in a browser, where the service serves the page itself. */
+export const SERVER_URL = isDesktopHost() ? SERVICE_ORIGIN : '';
+
+export const apiBaseUrl = () => (isDesktopHost() ? `${SERVICE_ORIGIN}/api` : '/api');
+
+const AUTH_PATHS = ['/auth/login', '/auth/register', '/auth/refresh'];
+const PUBLIC_PAGES = new Set(['/', '/login', '/register', '/verify-email']);
+
+type RetriableConfig = InternalAxiosRequestConfig & { _retried?: boolean };
+
+const client = axios.create({
+  baseURL: apiBaseUrl(),
+  withCredentials: true,
+  timeout: 30_000,
+  headers: { 'Content-Type': 'application/json' },
+});
+
+client.interceptors.request.use((config) => {
+  config.baseURL = apiBaseUrl();
+  if (isDesktopHost()) {
+    const token = localStorage.getItem('access_token');
+    if (token) config.headers.set('Authorization', `Bearer ${token}`);
+  }
+  return config;
+});
+
+let renewal: Promise<boolean> | null = null;
+
+/** Runs outside the instance so its own 401 can never start another renewal. */
+async function renew(): Promise<boolean> {
+  const desktop = isDesktopHost();
+  const body = desktop ? { refresh_token: localStorage.getItem('refresh_token') } : {};
+  try {
+    const res = await axios.post<{ access_token?: string; refresh_token?: string }>(`${apiBaseUrl()}/auth/refresh`, body, {
+      withCredentials: true,
+      timeout: 30_000,
+    });
+    if (desktop && res.data?.access_token) {
+      localStorage.setItem('access_token', res.data.access_token);
+      if (res.data.refresh_token) localStorage.setItem('refresh_token', res.data.refresh_token);
+    }
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+export function sharedRenewal(): Promise<boolean> {
+  renewal ??= renew().finally(() => {
+    renewal = null;
+  });
+  return renewal;
+}
+
+/** Kept apart so tests can replace the full page load. */
+export const navigation = {
+  toLogin: () => window.location.assign('/login'),
+};
+
+client.interceptors.response.use(undefined, async (error: AxiosError) => {
+  const config = error.config as RetriableConfig | undefined;
+  const path = config?.url ?? '';
+  const authCall = AUTH_PATHS.some((p) => path.includes(p));
+  const publicPage = PUBLIC_PAGES.has(window.location.pathname);
+  if (error.response?.status !== 401 || !config || authCall || publicPage || config._retried) throw error;
+
+  const renewed = await sharedRenewal();
+  if (!renewed) {
+    if (isDesktopHost()) localStorage.clear();
+    navigation.toLogin();
+    throw error;
+  }
+  const headers = AxiosHeaders.from(config.headers);
+  if (isDesktopHost()) {
+    const token = localStorage.getItem('access_token');
+    if (token) headers.set('Authorization', `Bearer ${token}`);
+  }
+  return client({ ...config, headers, _retried: true } as RetriableConfig);
+});
+
+/** The service's French `error` text of a failed call, or the caller's fallback. */
+export function errorText(err: unknown, fallback: string): string {
+  const data = (err as AxiosError<{ error?: unknown }>)?.response?.data;
+  return data && typeof data.error === 'string' && data.error ? data.error : fallback;
+}
+
+export default client;

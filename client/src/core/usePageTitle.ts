@@ -1,0 +1,17 @@
+import { useEffect } from 'react';
+
+const SUFFIX = 'Quillnest';
+
+/** The unread prefix written by the notification code, e.g. "(3) ". */
+export function unreadPrefix(title: string): string {
+  return /^\(\d+\)\s+/.exec(title)?.[0] ?? '';
+}
+
+export function usePageTitle(title: string): void {
+  useEffect(() => {
+    document.title = `${unreadPrefix(document.title)}${title} | ${SUFFIX}`;
+    return () => {
+      document.title = `${unreadPrefix(document.title)}${SUFFIX}`;
+    };
+  }, [title]);
+}
