@@ -1,5 +1,14 @@
 import { useEffect, useRef } from 'react';
 
+function webglAvailable(): boolean {
+  try {
+    const probe = document.createElement('canvas');
+    return !!(probe.getContext('webgl2') ?? probe.getContext('webgl'));
+  } catch {
+    return false;
+  }
+}
+
 /** Animated anvil; three.js arrives in its own chunk on first use. */
 export function Logo3D({ size = 40 }: { size?: number }) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -8,13 +17,14 @@ export function Logo3D({ size = 40 }: { size?: number }) {
     let stop: (() => void) | null = null;
     let cancelled = false;
     const canvas = canvasRef.current;
-    if (!canvas) return;
+    // Without WebGL the square stays empty and three.js is never downloaded.
+    if (!canvas || !webglAvailable()) return;
     import('./logoScene')
       .then(({ startLogoScene }) => {
         if (!cancelled) stop = startLogoScene(canvas, size);
       })
       .catch(() => {
-        // No WebGL (or the chunk failed): the square stays empty, the page works.
+        // A chunk that failed to load leaves the square empty; the page works without it.
       });
     return () => {
       cancelled = true;

@@ -1,0 +1,30 @@
+import { QueryClientProvider } from '@tanstack/react-query';
+import { render } from '@testing-library/react';
+import { MemoryRouter, useLocation } from 'react-router';
+import { Toaster } from 'react-hot-toast';
+import { AppShell } from '../core/AppShell';
+import { ErrorBoundary } from '../core/ErrorBoundary';
+import { createQueryClient } from '../core/queryClient';
+
+export const currentPath = { value: '' };
+
+function PathProbe() {
+  const location = useLocation();
+  currentPath.value = location.pathname + location.search;
+  return null;
+}
+
+/** The whole client on a memory history, as the entry module mounts it. */
+export function renderApp(path: string | { pathname: string; state?: unknown }) {
+  return render(
+    <QueryClientProvider client={createQueryClient()}>
+      <MemoryRouter initialEntries={[path]}>
+        <PathProbe />
+        <ErrorBoundary>
+          <AppShell />
+        </ErrorBoundary>
+      </MemoryRouter>
+      <Toaster />
+    </QueryClientProvider>,
+  );
+}
