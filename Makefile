@@ -26,7 +26,7 @@ CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
   -DQN_ADMIN_MAIL=$(ADMIN_MAIL) -DQN_LEGAL_URL=$(LEGAL_URL) \
   -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER)
 
-.PHONY: setup build client host run test test-client test-host bench clean devservice
+.PHONY: setup build client host run test test-client test-host bench clean devservice package
 
 setup:
 	@scripts/setup.sh
@@ -62,3 +62,7 @@ clean:
 DEVSERVICE_PORT ?= 8787
 devservice: setup
 	cd devservice && npm run --silent start -- --port $(DEVSERVICE_PORT)
+
+# Debian package of the host (build/host/packages/quillnest_<version>_<arch>.deb).
+package: host
+	cd $(BUILD_DIR)/host && cpack -G DEB
