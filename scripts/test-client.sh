@@ -1,5 +1,15 @@
 #!/usr/bin/env bash
-# Client unit tests (the client bundle is already built by make).
+# Client, local-service and end-to-end tests (make has already built client/dist).
+# One suite at a time: the machine is shared.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root/client" && npx vitest run
+[[ -f $root/client/dist/index.html ]] || { echo "test-client.sh: client/dist is missing; run 'make client' first" >&2; exit 1; }
+
+echo "== client unit tests"
+(cd "$root/client" && npx tsc -b && npx vitest run)
+
+echo "== local service tests"
+(cd "$root/devservice" && npx tsc --noEmit -p . && npx vitest run)
+
+echo "== end-to-end tests (Chromium against the local service)"
+(cd "$root/client" && npx playwright test)

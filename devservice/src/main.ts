@@ -1,6 +1,6 @@
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
-import { buildApp } from './app.js';
+import { DEFAULT_OPTIONS, buildApp } from './app.js';
 
 const { values } = parseArgs({
   options: {
@@ -9,6 +9,8 @@ const { values } = parseArgs({
     control: { type: 'boolean', default: process.env.QN_DEVSERVICE_CONTROL === '1' },
     dist: { type: 'string', default: fileURLToPath(new URL('../../client/dist', import.meta.url)) },
     'access-ttl': { type: 'string', default: '900' },
+    /** extra origin allowed by CORS (repeatable), e.g. a test page standing in for the desktop host */
+    'cors-origin': { type: 'string', multiple: true, default: [] },
   },
 });
 
@@ -23,7 +25,12 @@ if (!Number.isFinite(accessTtl) || accessTtl <= 0) {
   process.exit(2);
 }
 
-const { app } = await buildApp({ control: values.control, distDir: values.dist, accessTtl });
+const { app } = await buildApp({
+  control: values.control,
+  distDir: values.dist,
+  accessTtl,
+  corsOrigins: [...DEFAULT_OPTIONS.corsOrigins, ...(values['cors-origin'] ?? [])],
+});
 const address = await app.listen({ port, host: values.host });
 // Tests read this line to learn the port when they ask for port 0.
 console.log(`devservice listening on ${address}${values.control ? ' (control API on)' : ''}`);
