@@ -2,10 +2,10 @@
 
 #include <gtk/gtk.h>
 #include <pthread.h>
-#include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -15,15 +15,25 @@
 #include "core/asset_server.hpp"
 #include "core/environment.hpp"
 #include "core/facility.hpp"
+#include "core/notification_request.hpp"
+#include "core/resource_dir.hpp"
 #include "core/settings.hpp"
 #include "platform/bridge.hpp"
 #include "platform/main_window.hpp"
+#include "platform/notifier.hpp"
+#include "platform/opener.hpp"
+#include "platform/page_scripts.hpp"
 #include "platform/scheme_handler.hpp"
+#include "platform/single_instance.hpp"
+#include "platform/tray.hpp"
+#include "platform/tray_animation.hpp"
+#include "platform/window_state_store.hpp"
 
 namespace qn {
 namespace {
 
 constexpr int kStartupFailure = 101;
+constexpr const char* kTrayId = "main-tray";
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -69,21 +79,86 @@ std::uint64_t random_u64() {
   return (static_cast<std::uint64_t>(device()) << 32) | device();
 }
 
+std::filesystem::path executable_path() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : p;
+}
+
 struct App {
   AppSettings settings;
+  RunOptions options;
+  std::string exe_name = "quillnest";
   FacilityRegistry facilities;
   std::unique_ptr<AssetServer> assets;
   std::unique_ptr<Bridge> bridge;
   WebKitUserContentManager* content = nullptr;
+  std::unique_ptr<WindowStateStore> window_state;
+  std::unique_ptr<SingleInstanceGuard> instance_guard;
+  std::unique_ptr<DesktopNotifier> notifier;
+  std::unique_ptr<Tray> tray;
   MainWindow main;
   int exit_code = 0;
+
+  Tray* tray_by_id(const std::string& id) { return tray && tray->id() == id ? tray.get() : nullptr; }
+
+  void show_main_window() {
+    if (main.window && main.label == "main") present_window(main.window);
+  }
+
+  void request_exit(int code) {
+    exit_code = code;
+    g_idle_add(
+        [](gpointer) -> gboolean {
+          gtk_main_quit();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  }
 };
 
-// The tray and its animation attach here once they exist; the close request is handled last.
+void on_tray_menu(App& app, const std::string& item) {
+  if (item == "show")
+    app.show_main_window();
+  else if (item == "quit")
+    app.request_exit(0);
+}
+
+void start_animation(App& app) {
+  const auto resources = resource_dir(executable_path(), [](const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
+  });
+  auto loaded = resources ? load_tray_frames(tray_frames_dir(*resources))
+                          : decltype(load_tray_frames({})){std::string("cannot resolve the resource directory")};
+  if (auto* error = std::get_if<std::string>(&loaded)) {
+    std::fprintf(stderr, "[Quillnest] Animation icône tray désactivée (chargement frames échoué) : %s\n", error->c_str());
+    return;
+  }
+  try {
+    app.tray->prepare_frames(std::get<0>(loaded));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "[Quillnest] Animation icône tray désactivée (chargement frames échoué) : %s\n", e.what());
+    return;
+  }
+  start_tray_animation([&app](size_t index) {
+    if (Tray* tray = app.tray_by_id(kTrayId)) tray->set_frame(index);
+  });
+}
+
+// Tray, animation, then the close request that hides instead of ending the program.
 void setup(App& app) {
+  try {
+    auto icon = ObjectPtr<GdkPixbuf>::adopt(default_icon_pixbuf());
+    app.tray = std::make_unique<Tray>(kTrayId, icon.get(), app.settings.product_name,
+                                      [&app](const std::string& item) { on_tray_menu(app, item); });
+  } catch (const std::exception& e) {
+    fail(std::string("Failed to setup app: ") + e.what());
+  }
+  start_animation(app);
   if (!app.main.window || app.main.label != "main") fail("Failed to setup app: main window not found");
-  g_signal_connect(app.main.window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
-                     gtk_main_quit();
+  g_signal_connect(app.main.window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+                     gtk_widget_hide(w);
                      return TRUE;
                    }),
                    nullptr);
@@ -95,24 +170,74 @@ gboolean on_loop_ready(gpointer data) {
                                 app.settings.dev_server);
   app.bridge->set_view(app.main.view);
   register_host_operations(*app.bridge, app.settings, app.main);
+  app.window_state->restore(app.main.label, app.main.window);
+  if (app.settings.main_window.visible) gtk_widget_show_all(GTK_WIDGET(app.main.window));
   setup(app);
+  if (app.options.on_main_window) app.options.on_main_window(app.main.view);
   return G_SOURCE_REMOVE;
 }
 
-void register_facilities(FacilityRegistry& registry) {
-  registry.add({"window-state", {}, {}});
-  registry.add({"deep-link", {}, {}});
-  registry.add({"single-instance", {}, {}});
-  registry.add({"opener", {}, {}});
-  registry.add({"notification", {}, {}});
+void register_facilities(App& app) {
+  app.facilities.add({"window-state",
+                      [&app] {
+                        app.window_state = std::make_unique<WindowStateStore>(window_state_file(app.settings.identifier));
+                        app.window_state->load();
+                        return FacilityOutcome::Continue;
+                      },
+                      [&app] {
+                        if (app.window_state) app.window_state->save();  // errors at exit are ignored
+                      }});
+  // No URL scheme is configured, so nothing is registered with the desktop and no link is ever raised.
+  app.facilities.add({"deep-link", {}, {}});
+  app.facilities.add({"single-instance",
+                      [&app] {
+                        app.instance_guard = std::make_unique<SingleInstanceGuard>(
+                            app.settings.identifier, [&app] { app.show_main_window(); });
+                        return app.instance_guard->acquire() == InstanceRole::Second ? FacilityOutcome::ExitNow
+                                                                                     : FacilityOutcome::Continue;
+                      },
+                      {}});
+  app.facilities.add({"opener",
+                      [&app] {
+                        app.bridge->handle("opener.open_url", [](const nlohmann::json& args, BridgeResponder r) {
+                          const auto it = args.find("url");
+                          r.ok(it != args.end() && it->is_string() && open_external(it->get<std::string>()));
+                        });
+                        app.bridge->add_page_script(app.content, kLinkScript);
+                        return FacilityOutcome::Continue;
+                      },
+                      {}});
+  app.facilities.add(
+      {"notification",
+       [&app] {
+         app.notifier = std::make_unique<DesktopNotifier>(app.exe_name, [&app](const std::string& key) {
+           app.show_main_window();
+           app.bridge->deliver_event({{"kind", "notification-click"}, {"key", key}});
+         });
+         app.bridge->handle("notification.notify", [&app](const nlohmann::json& args, BridgeResponder r) {
+           const auto options = args.value("options", nlohmann::json::object());
+           if (auto n = desktop_notification(options, app.exe_name))
+             app.notifier->notify(std::move(*n), args.value("key", std::string()));
+           r.ok();
+         });
+         app.bridge->handle("notification.is_permission_granted",
+                            [](const nlohmann::json&, BridgeResponder r) { r.ok(true); });
+         app.bridge->handle("notification.request_permission",
+                            [](const nlohmann::json&, BridgeResponder r) { r.ok("granted"); });
+         app.bridge->add_page_script(app.content, kNotificationScript);
+         return FacilityOutcome::Continue;
+       },
+       {}});
 }
 
 }  // namespace
 
-int run() {
+int run(const RunOptions& options) {
   prepare_environment();
   App app;
-  register_facilities(app.facilities);
+  app.options = options;
+  if (auto exe = executable_path(); !exe.empty()) app.exe_name = exe.filename().string();
+  register_facilities(app);
   app.settings = build_settings_on_thread();
 
   if (!gtk_init_check(nullptr, nullptr))
@@ -122,13 +247,12 @@ int run() {
                                                g_debug("%.*s", static_cast<int>(line.size()), line.data());
                                              });
   register_app_scheme(webkit_web_context_get_default(), kAppScheme, *app.assets);
-  if (app.facilities.init_all() == FacilityOutcome::ExitNow) return 0;
-
   app.content = webkit_user_content_manager_new();
   app.bridge = std::make_unique<Bridge>(app.settings.main_window.label,
                                         BridgePolicy(app.settings.main_window.label, app.settings.page_origin,
                                                      app.settings.capabilities));
   app.bridge->attach(app.content);
+  if (app.facilities.init_all() == FacilityOutcome::ExitNow) return 0;
 
   g_idle_add(on_loop_ready, &app);
   gtk_main();

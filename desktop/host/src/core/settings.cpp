@@ -28,7 +28,7 @@ AppSettings build_settings(const BuildInputs& in) {
   s.tenor_key = in.tenor_key;
   s.dev_server = in.dev_server;
   s.page_origin = in.dev_server ? kDevServerUrl : kAppOrigin;
-  s.main_window.url = in.dev_server ? std::string(kDevServerUrl) + "/" : std::string(kAppOrigin) + "/index.html";
+  s.main_window.url = in.dev_server ? std::string(kDevServerUrl) + "/" : std::string(kAppOrigin) + "/";  // the scheme answers "/" with index.html; the client routes from "/"
   s.main_window.user_agent = s.product_name + "/" + s.version + " (Desktop)";
   s.content_policy = configured_policy(in.service_origin);
   s.capabilities = capability_list();

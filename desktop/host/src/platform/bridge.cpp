@@ -35,6 +35,8 @@ constexpr const char* kPageScript = R"JS((() => {
 
 constexpr const char* kWorldScript = R"JS((() => {
   const TAG = 'quillnest-bridge';
+  // The host calls this, in this world only, to pass events to the page scripts.
+  window.__qnHostEvent = (event) => window.postMessage({ tag: TAG, dir: 'event', event }, '*');
   window.addEventListener('message', (e) => {
     const d = e.data;
     if (e.source !== window || !d || d.tag !== TAG || d.dir !== 'request') return;
@@ -99,6 +101,12 @@ void Bridge::attach(WebKitUserContentManager* manager) {
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(manager, relay);
   webkit_user_script_unref(relay);
+}
+
+void Bridge::deliver_event(const nlohmann::json& event) {
+  if (!view_) return;
+  const std::string script = "window.__qnHostEvent(" + event.dump() + ");";
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Bridge::add_page_script(WebKitUserContentManager* manager, const std::string& source) {

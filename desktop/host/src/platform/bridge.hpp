@@ -43,6 +43,8 @@ class Bridge {
   void set_view(WebKitWebView* view) { view_ = view; }
   // Operations outside the capability list can never be reached, whatever is registered.
   void handle(const std::string& op, Handler handler) { handlers_[op] = std::move(handler); }
+  // Posts {tag, dir: "event", event} to the page scripts.
+  void deliver_event(const nlohmann::json& event);
   // Extra page-world script injected at document start in the top frame.
   void add_page_script(WebKitUserContentManager* manager, const std::string& source);
 

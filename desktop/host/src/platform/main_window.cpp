@@ -23,8 +23,7 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
   if (config.centered) gtk_window_set_position(mw.window, GTK_WIN_POS_CENTER);
   gtk_window_set_role(mw.window, config.label.c_str());
 
-  auto icon = ObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(kWindowIconRgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                                                   32, 32, 32 * 4, nullptr, nullptr));
+  auto icon = ObjectPtr<GdkPixbuf>::adopt(default_icon_pixbuf());
   gtk_window_set_icon(mw.window, icon.get());
 
   WebKitSettings* settings = webkit_settings_new();
@@ -42,8 +41,11 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
   webkit_web_view_load_uri(mw.view, config.url.c_str());
   if (config.maximized) gtk_window_maximize(mw.window);
   if (config.fullscreen) gtk_window_fullscreen(mw.window);
-  if (config.visible) gtk_widget_show_all(GTK_WIDGET(mw.window));
   return mw;
+}
+
+GdkPixbuf* default_icon_pixbuf() {
+  return gdk_pixbuf_new_from_data(kWindowIconRgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
 }
 
 void present_window(GtkWindow* window) {

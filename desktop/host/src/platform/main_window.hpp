@@ -15,8 +15,12 @@ struct MainWindow {
 };
 
 // Builds the window and its web view from the window table and starts loading its page.
+// The window is not shown yet: geometry is restored first.
 MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* context,
                               WebKitUserContentManager* content, bool developer_extras);
+
+// The default window icon (also the tray's first image).
+GdkPixbuf* default_icon_pixbuf();  // new reference
 
 // Shows, de-iconifies and focuses the window.
 void present_window(GtkWindow* window);

@@ -2,6 +2,7 @@
 import os
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -11,6 +12,8 @@ gi.require_version("Gdk", "3.0")
 from gi.repository import Gdk  # noqa: E402
 
 HOST_BIN = os.environ["QN_HOST_BIN"]
+TESTABLE_BIN = os.environ.get("QN_TESTABLE_BIN", HOST_BIN)
+APP_ID = os.environ.get("QN_APP_ID", "app.quillnest.Desktop")
 
 
 def wait_for(predicate, timeout=20.0, interval=0.1, what="condition"):
@@ -70,15 +73,17 @@ def environ_of(pid):
 class Host:
     """One running host process with its own configuration directory."""
 
-    def __init__(self, env=None, home=None):
+    def __init__(self, env=None, home=None, binary=None, args=()):
         self.env = dict(os.environ)
         if home:
             self.env["HOME"] = home
             self.env["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
         self.env.update(env or {})
         self.env = {k: v for k, v in self.env.items() if v is not None}
-        self.proc = subprocess.Popen([HOST_BIN], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                     start_new_session=True)
+        # Output goes to a file: a pipe nobody reads could fill up and stall the host.
+        self.output = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([binary or HOST_BIN, *args], env=self.env, stdout=self.output,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
 
     def stop(self):
         if self.proc.poll() is None:
@@ -88,8 +93,10 @@ class Host:
             except subprocess.TimeoutExpired:
                 os.killpg(self.proc.pid, signal.SIGKILL)
                 self.proc.wait()
-        self.proc.stdout.close()
-        self.proc.stderr.close()
+
+    def output_text(self):
+        self.output.seek(0)
+        return self.output.read().decode(errors="replace")
 
 
 class HostTestCase(unittest.TestCase):
@@ -111,3 +118,29 @@ class HostTestCase(unittest.TestCase):
         host = Host(**kwargs)
         self.addCleanup(host.stop)
         return host
+
+
+class Bus:
+    """Synchronous calls on the private session bus."""
+
+    def __init__(self):
+        gi.require_version("Gio", "2.0")
+        from gi.repository import Gio, GLib
+        self.Gio, self.GLib = Gio, GLib
+        self.conn = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def call(self, dest, path, iface, method, args=None, reply=None, timeout=10000):
+        r = self.conn.call_sync(dest, path, iface, method, args, self.GLib.VariantType(reply) if reply else None,
+                                self.Gio.DBusCallFlags.NONE, timeout, None)
+        return r.unpack() if r is not None else None
+
+    def has_owner(self, name):
+        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+                         self.GLib.Variant("(s)", (name,)), "(b)")[0]
+
+    def eval(self, body):
+        """Runs the body of an async function in the page of the testable host; returns its JSON result."""
+        import json
+        out = self.call(f"{APP_ID}.TestHooks", "/app/quillnest/TestHooks", "app.quillnest.TestHooks", "Eval",
+                        self.GLib.Variant("(s)", (body,)), "(s)")[0]
+        return json.loads(out)

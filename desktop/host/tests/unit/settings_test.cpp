@@ -19,7 +19,7 @@ TEST(Settings, MainWindowTable) {
   EXPECT_EQ(w.label, "main");
   EXPECT_EQ(w.title, "Quillnest");
   EXPECT_EQ(w.user_agent, "Quillnest/3.18.0 (Desktop)");
-  EXPECT_EQ(w.url, "quillnest://localhost/index.html");
+  EXPECT_EQ(w.url, "quillnest://localhost/");
   EXPECT_EQ(s.page_origin, "quillnest://localhost");
   EXPECT_EQ(std::make_pair(w.width, w.height), std::make_pair(1280, 800));
   EXPECT_EQ(std::make_pair(w.min_width, w.min_height), std::make_pair(940, 600));

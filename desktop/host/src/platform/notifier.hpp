@@ -1,0 +1,41 @@
+#pragma once
+#include <gio/gio.h>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/notification_request.hpp"
+
+namespace qn {
+
+// Sends desktop notifications to org.freedesktop.Notifications on worker threads and reports
+// default-action clicks, accepted only from the notification server itself.
+class DesktopNotifier {
+ public:
+  using ClickHandler = std::function<void(const std::string& page_key)>;
+
+  DesktopNotifier(std::string app_name, ClickHandler on_click);
+  ~DesktopNotifier();
+  DesktopNotifier(const DesktopNotifier&) = delete;
+  DesktopNotifier& operator=(const DesktopNotifier&) = delete;
+
+  void notify(DesktopNotification notification, std::string page_key);  // failures are silent
+
+ private:
+  struct Job;
+  static void send(GTask*, gpointer, gpointer job, GCancellable*);
+  static void on_signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* signal,
+                        GVariant* params, gpointer self);
+  void remember(guint32 id, std::string page_key);
+
+  std::string app_name_;
+  ClickHandler on_click_;
+  GDBusConnection* bus_ = nullptr;
+  guint action_subscription_ = 0, closed_subscription_ = 0;
+  std::mutex mutex_;
+  std::map<guint32, std::string> shown_;  // server id -> page key
+};
+
+}  // namespace qn

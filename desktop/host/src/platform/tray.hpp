@@ -1,0 +1,46 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gobject_ptr.hpp"
+
+namespace qn {
+
+// Status-area icon through the application-indicator library, loaded at run time.
+// The indicator takes icon files, so every image is written once to a runtime directory and
+// the icon is switched by pointing the indicator at another file.
+class Tray {
+ public:
+  using MenuHandler = std::function<void(const std::string& item_id)>;
+
+  // Throws std::runtime_error when no indicator library can be loaded.
+  Tray(const std::string& id, GdkPixbuf* initial_icon, const std::string& tooltip, MenuHandler on_menu);
+  ~Tray();
+  Tray(const Tray&) = delete;
+  Tray& operator=(const Tray&) = delete;
+
+  const std::string& id() const { return id_; }
+  // Writes the frames once; later set_frame(i) shows frame i.
+  void prepare_frames(const std::vector<ObjectPtr<GdkPixbuf>>& frames);
+  void set_frame(size_t index);
+  const std::filesystem::path& icon_dir() const { return dir_; }
+
+ private:
+  struct Api;
+  void show_file(const std::filesystem::path& file);
+
+  std::string id_;
+  DlHandle library_;
+  std::unique_ptr<Api> api_;
+  gpointer indicator_ = nullptr;
+  GtkWidget* menu_ = nullptr;
+  MenuHandler on_menu_;
+  std::filesystem::path dir_;
+  std::vector<std::filesystem::path> frame_files_;
+};
+
+}  // namespace qn

@@ -1,0 +1,38 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "core/window_state.hpp"
+
+namespace qn {
+
+// Remembers window geometry in a JSON file written at orderly exit.
+class WindowStateStore {
+ public:
+  explicit WindowStateStore(std::filesystem::path file);
+
+  void load();                                        // missing or corrupt file: empty map
+  void restore(const std::string& label, GtkWindow* window);  // and start tracking it
+  bool save();                                        // atomic: temporary file, then rename
+  WindowStateMap snapshot() const;
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  void observe(GtkWindow* window);
+
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  WindowStateMap map_;
+  std::map<GtkWindow*, std::string> windows_;
+};
+
+// "<config base>/<app id>/.window-state.json"
+std::filesystem::path window_state_file(const std::string& app_id);
+
+}  // namespace qn
