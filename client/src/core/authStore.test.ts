@@ -40,13 +40,17 @@ describe('desktop host', () => {
     expect(useAuthStore.getState()).toMatchObject({ loading: false, user: null });
   });
 
-  test('fetchMe failing with a stored token clears local storage', async () => {
+  test.each([
+    ['a refusal (401)', () => HttpResponse.json({ error: 'Session expirée' }, { status: 401 }), 0],
+    ['a service error (500)', () => HttpResponse.json({ error: 'Erreur' }, { status: 500 }), 2],
+    ['a network failure', () => HttpResponse.error(), 2],
+  ])('fetchMe meeting %s leaves %i local keys', async (_label, answer, kept) => {
     localStorage.setItem('access_token', 'a');
-    localStorage.setItem('qn_zoom', '120');
-    server.use(http.get(`${API}/users/me`, () => HttpResponse.json({ error: 'Erreur' }, { status: 500 })));
+    localStorage.setItem('qn-drafts', '{"1":"brouillon"}');
+    server.use(http.get(`${API}/users/me`, answer));
     await useAuthStore.getState().fetchMe();
-    expect(localStorage.length).toBe(0);
-    expect(useAuthStore.getState().loading).toBe(false);
+    expect(localStorage.length).toBe(kept);
+    expect(useAuthStore.getState()).toMatchObject({ loading: false, user: null });
   });
 
   test('logout sends the refresh token, clears every local key and the client stores, even when the service is down', async () => {

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import client from './client';
+import client, { isRefusal } from './client';
 import { isDesktopHost } from './env';
 import { runSignOutResets } from './signOutReset';
 
@@ -75,8 +75,9 @@ export const useAuthStore = create<AuthState>()((set) => ({
     try {
       const { data } = await client.get<User>('/users/me');
       set({ user: data, loading: false });
-    } catch {
-      if (isDesktopHost()) localStorage.clear();
+    } catch (err) {
+      // Only a refusal ends the stored session; an unreachable service must not wipe drafts and preferences.
+      if (isDesktopHost() && isRefusal(err)) localStorage.clear();
       set({ loading: false });
     }
   },

@@ -89,6 +89,22 @@ describe('desktop host', () => {
     expect(localStorage.length).toBe(0);
     expect(toLogin).toHaveBeenCalledTimes(1);
   });
+
+  test.each([
+    ['a network failure', () => HttpResponse.error()],
+    ['a service error', () => HttpResponse.json({ error: 'Erreur interne' }, { status: 503 })],
+  ])('a renewal meeting %s keeps the session and local keys; the caller gets the 401', async (_label, answer) => {
+    const toLogin = vi.spyOn(navigation, 'toLogin').mockImplementation(() => {});
+    localStorage.setItem('qn-drafts', '{"1":"brouillon"}');
+    server.use(
+      http.post(`${ORIGIN}/api/auth/refresh`, answer),
+      http.get(`${ORIGIN}/api/me`, () => HttpResponse.json({ error: 'Session expirée' }, { status: 401 })),
+    );
+    await expect(client.get('/me')).rejects.toMatchObject({ response: { status: 401 } });
+    expect(localStorage.getItem('refresh_token')).toBe('old-refresh');
+    expect(localStorage.getItem('qn-drafts')).toBe('{"1":"brouillon"}');
+    expect(toLogin).not.toHaveBeenCalled();
+  });
 });
 
 describe('no renewal for auth calls and public pages', () => {

@@ -27,10 +27,19 @@ client.interceptors.request.use((config) => {
   return config;
 });
 
-let renewal: Promise<boolean> | null = null;
+/** `refused`: the service turned the refresh token down; `unreachable`: no verdict (network, time-out, 5xx). */
+export type RenewalResult = 'renewed' | 'refused' | 'unreachable';
+
+let renewal: Promise<RenewalResult> | null = null;
+
+/** The service answered, and refused: the only failure that ends the session. */
+export function isRefusal(err: unknown): boolean {
+  const status = (err as AxiosError)?.response?.status;
+  return typeof status === 'number' && status >= 400 && status < 500;
+}
 
 /** Runs outside the instance so its own 401 can never start another renewal. */
-async function renew(): Promise<boolean> {
+async function renew(): Promise<RenewalResult> {
   const desktop = isDesktopHost();
   const body = desktop ? { refresh_token: localStorage.getItem('refresh_token') } : {};
   try {
@@ -42,13 +51,13 @@ async function renew(): Promise<boolean> {
       localStorage.setItem('access_token', res.data.access_token);
       if (res.data.refresh_token) localStorage.setItem('refresh_token', res.data.refresh_token);
     }
-    return true;
-  } catch {
-    return false;
+    return 'renewed';
+  } catch (err) {
+    return isRefusal(err) ? 'refused' : 'unreachable';
   }
 }
 
-export function sharedRenewal(): Promise<boolean> {
+export function sharedRenewal(): Promise<RenewalResult> {
   renewal ??= renew().finally(() => {
     renewal = null;
   });
@@ -67,12 +76,14 @@ client.interceptors.response.use(undefined, async (error: AxiosError) => {
   const publicPage = PUBLIC_PAGES.has(window.location.pathname);
   if (error.response?.status !== 401 || !config || authCall || publicPage || config._retried) throw error;
 
-  const renewed = await sharedRenewal();
-  if (!renewed) {
+  const result = await sharedRenewal();
+  if (result === 'refused') {
     if (isDesktopHost()) localStorage.clear();
     navigation.toLogin();
     throw error;
   }
+  // A service that cannot be reached gives no verdict on the session: keep it (and every local key).
+  if (result === 'unreachable') throw error;
   const headers = AxiosHeaders.from(config.headers);
   if (isDesktopHost()) {
     const token = localStorage.getItem('access_token');

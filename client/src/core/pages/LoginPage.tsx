@@ -44,7 +44,7 @@ export default function LoginPage() {
 
   return (
     <div className="qn-auth-page">
-      <form className="qn-auth-card" onSubmit={submit} noValidate={false}>
+      <form className="qn-auth-card" onSubmit={submit}>
         <div className="qn-auth-logo">
           <Logo3D size={56} />
         </div>

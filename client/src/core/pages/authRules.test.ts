@@ -37,6 +37,8 @@ describe('return path after sign-in', () => {
     ['', '/friends'],
     ['https://evil.example/x', '/friends'],
     ['//evil.example/x', '/friends'],
+    ['/\\evil.example/x', '/friends'],
+    ['/servers/1/channels/2?x=1', '/servers/1/channels/2?x=1'],
     ['invite/abc', '/friends'],
   ])('%j → %s', (param, target) => {
     expect(redirectTarget(param)).toBe(target);

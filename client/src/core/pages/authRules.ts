@@ -20,7 +20,8 @@ export function filterTotpInput(text: string): string {
 
 /** Only a path on this app is followed after sign-in; anything else lands on the friends page. */
 export function redirectTarget(param: string | null): string {
-  return param && param.startsWith('/') && !param.startsWith('//') ? param : '/friends';
+  // "//host" and "/\host" are read by browsers as another site.
+  return param && param.startsWith('/') && !/^\/[/\\]/.test(param) ? param : '/friends';
 }
 
 export function digitsOf(text: string): string[] {
