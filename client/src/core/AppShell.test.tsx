@@ -4,10 +4,10 @@ import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { useAuthStore } from './authStore';
 import { useSplitStore } from './splitStore';
-import { enterDesktopHost, useMockService } from '../test/msw';
+import { enterDesktopHost, mockService } from '../test/msw';
 import { currentPath, renderApp } from '../test/renderApp';
 
-const server = useMockService();
+const server = mockService();
 const API = `${__SERVICE_ORIGIN__}/api`;
 const requests: string[] = [];
 server.events.on('request:start', ({ request }) => requests.push(new URL(request.url).pathname));

@@ -2,9 +2,9 @@ import { beforeEach, describe, expect, test } from 'vitest';
 import { http, HttpResponse } from 'msw';
 import { useAuthStore } from './authStore';
 import { onSignOut } from './signOutReset';
-import { enterDesktopHost, useMockService } from '../test/msw';
+import { enterDesktopHost, mockService } from '../test/msw';
 
-const server = useMockService();
+const server = mockService();
 const API = `${__SERVICE_ORIGIN__}/api`;
 const alice = { id: '1', username: 'alice' };
 

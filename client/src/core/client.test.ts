@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { http, HttpResponse } from 'msw';
 import client, { navigation } from './client';
-import { enterDesktopHost, useMockService } from '../test/msw';
+import { enterDesktopHost, mockService } from '../test/msw';
 
-const server = useMockService();
+const server = mockService();
 const ORIGIN = __SERVICE_ORIGIN__;
 
 function setPath(path: string) {

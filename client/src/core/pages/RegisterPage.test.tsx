@@ -3,10 +3,10 @@ import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { useAuthStore } from '../authStore';
-import { useMockService } from '../../test/msw';
+import { mockService } from '../../test/msw';
 import { currentPath, renderApp } from '../../test/renderApp';
 
-const server = useMockService();
+const server = mockService();
 
 beforeEach(() => {
   useAuthStore.setState({ user: null, loading: true });

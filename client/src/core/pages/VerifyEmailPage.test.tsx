@@ -3,10 +3,10 @@ import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { useAuthStore } from '../authStore';
-import { enterDesktopHost, useMockService } from '../../test/msw';
+import { enterDesktopHost, mockService } from '../../test/msw';
 import { currentPath, renderApp } from '../../test/renderApp';
 
-const server = useMockService();
+const server = mockService();
 const API = `${__SERVICE_ORIGIN__}/api`;
 const boxes = () => [1, 2, 3, 4].map((n) => screen.getByRole('textbox', { name: `Chiffre ${n} sur 4` }));
 
