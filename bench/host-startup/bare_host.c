@@ -14,8 +14,15 @@ static void answer(WebKitURISchemeRequest *request, gpointer data) {
   g_object_unref(stream);
 }
 
+static gboolean tick(gpointer data) {
+  (void)data;
+  return G_SOURCE_CONTINUE;
+}
+
+/* With --timer it also wakes every 225 ms, as an animated tray icon would. */
 int main(int argc, char **argv) {
   gtk_init(&argc, &argv);
+  if (argc > 1 && strcmp(argv[1], "--timer") == 0) g_timeout_add(225, tick, NULL);
   webkit_web_context_register_uri_scheme(webkit_web_context_get_default(), "bare", answer, NULL, NULL);
   GtkWidget *window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Bare");
