@@ -4,8 +4,12 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 status=0
-for bench in "$here"/*/run.sh; do
-  echo "== $(basename "$(dirname "$bench")")"
-  "$bench" "$build" || status=1
+for dir in "$here"/*/; do
+  name=$(basename "$dir")
+  if [[ -x $dir/run.sh ]]; then
+    echo "== $name"; "$dir/run.sh" "$build" || status=1
+  elif [[ -f $dir/run.mjs ]]; then
+    echo "== $name"; node "$dir/run.mjs" || status=1
+  fi
 done
 exit $status
