@@ -10,7 +10,8 @@ if [[ -f $root/devservice/package.json ]]; then
   origin=${QN_SERVICE_ORIGIN:-http://127.0.0.1:8787}
   hostport=${origin#*://}; hostport=${hostport%%/*}
   port=${hostport##*:}; [[ $port == "$hostport" ]] && port=80
-  (cd "$root/devservice" && exec npm run --silent start -- --port "$port") &
+  # node itself (no npm or tsx wrapper in between), so the kill below reaches the service.
+  (cd "$root/devservice" && exec node --import tsx src/main.ts --port "$port") &
   pids+=($!)
   for _ in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi

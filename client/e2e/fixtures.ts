@@ -30,8 +30,8 @@ async function startService(): Promise<{ service: Service; proc: ChildProcess }>
   const port = await freePort();
   const url = `http://127.0.0.1:${port}`;
   const proc = spawn(
-    `${root}/devservice/node_modules/.bin/tsx`,
-    ['src/main.ts', '--port', String(port), '--control', '--dist', `${root}/client/dist`, '--cors-origin', url],
+    process.execPath,
+    ['--import', 'tsx', 'src/main.ts', '--port', String(port), '--control', '--dist', `${root}/client/dist`, '--cors-origin', url],
     { cwd: `${root}/devservice`, stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let stderr = '';

@@ -14,8 +14,8 @@ type RetriableConfig = InternalAxiosRequestConfig & { _retried?: boolean };
 const client = axios.create({
   baseURL: apiBaseUrl(),
   withCredentials: true,
+  // No fixed Content-Type: axios sends JSON for objects and lets FormData (uploads) set its own boundary.
   timeout: 30_000,
-  headers: { 'Content-Type': 'application/json' },
 });
 
 client.interceptors.request.use((config) => {
