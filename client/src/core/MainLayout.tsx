@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Link, Outlet, useLocation } from 'react-router';
 import { Menu, Settings } from 'lucide-react';
 import { useAuthStore } from './authStore';
-import { drawerSwipe, escapeClosesSplit, isServerRoot, storedSidebarWidth } from './layout';
+import { drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth } from './layout';
 import { SidebarResizeHandle } from './SidebarResizeHandle';
 import { SplitPane } from './SplitPane';
 import { useSplitStore } from './splitStore';
@@ -22,8 +22,7 @@ export function MainLayout() {
 
   // After each navigation the drawer closes, except towards a server root or when the move was automatic.
   useEffect(() => {
-    const autoNav = (location.state as { autoNav?: boolean } | null)?.autoNav === true;
-    if (!autoNav && !isServerRoot(location.pathname)) setDrawerOpen(false);
+    if (drawerClosesAfter(location.pathname, location.state)) setDrawerOpen(false);
   }, [location.key, location.pathname, location.state]);
 
   useEffect(() => {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { channelIdFromPath, drawerSwipe, escapeClosesSplit, snapSidebar, splitRatioFromPointer, storedSidebarWidth, storedSplitRatio } from './layout';
+import { channelIdFromPath, drawerClosesAfter, drawerSwipe, escapeClosesSplit, snapSidebar, splitRatioFromPointer, storedSidebarWidth, storedSplitRatio } from './layout';
 
 describe('sidebar width', () => {
   test.each([
@@ -76,5 +76,18 @@ describe('drawer swipes', () => {
     [false, 10, 60, 0, null],
   ])('drawer open=%s, start %i, dx %i, dy %i → %s', (open, startX, dx, dy, result) => {
     expect(drawerSwipe(open, startX, dx, dy)).toBe(result);
+  });
+});
+
+describe('drawer after a navigation', () => {
+  test.each([
+    ['/friends', null, true],
+    ['/servers/1/channels/2', null, true],
+    ['/servers/1', null, false],
+    ['/servers/1/', null, false],
+    ['/friends', { autoNav: true }, false],
+    ['/friends', { autoNav: 'yes' }, true],
+  ])('%s with state %j closes it: %s', (path, state, closes) => {
+    expect(drawerClosesAfter(path, state)).toBe(closes);
   });
 });

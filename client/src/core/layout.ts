@@ -59,6 +59,12 @@ export function escapeClosesSplit(doc: Document = document): boolean {
   return !doc.querySelector('[role="dialog"], [role="alertdialog"], dialog[open]');
 }
 
+/** After a navigation the narrow-window drawer closes, except towards a server root or on an automatic move. */
+export function drawerClosesAfter(path: string, state: unknown): boolean {
+  const autoNav = (state as { autoNav?: unknown } | null)?.autoNav === true;
+  return !autoNav && !isServerRoot(path);
+}
+
 export type Swipe = 'open' | 'close' | null;
 
 /** Drawer gestures on narrow windows; dx/dy from touch start to end, startX relative to the main area. */
