@@ -46,3 +46,16 @@ test('a service failure while loading settings leaves the app usable', async ({ 
   await expect(page.getByRole('main')).toBeVisible();
   await expect(page.getByRole('alert')).toHaveCount(0);
 });
+
+test('a newer served version offers one persistent reload toast', async ({ page, signIn }) => {
+  await signIn(page, 'alice');
+  await page.route('**/version.json*', (route) => route.fulfill({ json: { version: '9.9.9' } }));
+  const becomeVisible = () => page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+  await becomeVisible();
+  const toast = page.getByRole('button', { name: /Nouvelle version disponible — cliquer pour recharger/ });
+  await expect(toast).toBeVisible();
+  await becomeVisible();
+  await expect(toast).toHaveCount(1);
+  await page.getByRole('button', { name: 'Plus tard' }).click();
+  await expect(toast).toHaveCount(0);
+});
