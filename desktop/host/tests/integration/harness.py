@@ -116,6 +116,7 @@ class HostTestCase(unittest.TestCase):
 
     def start_host(self, **kwargs):
         host = Host(**kwargs)
+        self.addCleanup(host.output.close)
         self.addCleanup(host.stop)
         return host
 

@@ -239,7 +239,8 @@ class Links(DesktopTestCase):
         expected = [[href] for href, _, ok in clicks if ok]
         wait_for(lambda: len(self.opened_calls()) >= len(expected), what="the opener")
         time.sleep(0.5)
-        self.assertEqual(self.opened_calls(), expected)
+        # Each open is its own process, so they may land in any order.
+        self.assertEqual(sorted(self.opened_calls()), sorted(expected))
         self.assertEqual(self.bus.eval("return location.protocol;"), "quillnest:")
 
 

@@ -51,6 +51,13 @@ class Startup(HostTestCase):
                        what="a web process")
         self.assertEqual(environ_of(web[0])["WEBKIT_DISABLE_DMABUF_RENDERER"], "0")
 
+    def test_without_a_session_bus_the_program_runs_unguarded(self):
+        host = self.start_host(home=tempfile.mkdtemp(),
+                               env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"})
+        wait_for(find_window, what="the Quillnest window")
+        time.sleep(0.5)
+        self.assertIsNone(host.proc.poll())
+
 
 class StartupFailure(unittest.TestCase):
     def test_no_display_ends_with_status_101_and_the_message(self):
