@@ -11,7 +11,9 @@ import { demoState } from './demo.js';
 import { ACCESS_COOKIE, ApiError, bearerOf, type Ctx, type Options } from './context.js';
 import { authRoutes } from './routes/auth.js';
 import { controlRoutes } from './routes/control.js';
+import { gatewayRoutes } from './gateway.js';
 import { userRoutes } from './routes/users.js';
+import { serverRoutes } from './routes/servers.js';
 
 export const DEFAULT_OPTIONS: Options = {
   accessTtl: 15 * 60,
@@ -66,11 +68,13 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       });
       authRoutes(api, ctx);
       userRoutes(api, ctx);
+      serverRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },
   );
 
+  ctx.gateway = gatewayRoutes(app, ctx);
   if (options.control) controlRoutes(app, ctx);
 
   const dist = options.distDir ? resolve(options.distDir) : null;

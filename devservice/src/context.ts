@@ -1,4 +1,5 @@
 import type { FastifyReply, FastifyRequest } from 'fastify';
+import type { Gateway } from './gateway.js';
 import { sha256, newToken, publicSelf, type State, type User } from './state.js';
 
 export interface Options {
@@ -16,6 +17,8 @@ export interface Options {
 export interface Ctx {
   state: State;
   options: Options;
+  /** live connections; set once the app is built */
+  gateway?: Gateway;
 }
 
 export const ACCESS_COOKIE = 'qn_access';

@@ -2,11 +2,13 @@ import type { FastifyInstance } from 'fastify';
 import { demoState } from '../demo.js';
 import { addUser, findUserByEmail, publicSelf } from '../state.js';
 import { fail, str, type Ctx } from '../context.js';
+import { publish } from '../events.js';
 
 /** Test-only control API; mounted only when the service runs with its control flag. */
 export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/__test/reset', async () => {
     ctx.state = demoState();
+    ctx.gateway?.reset();
     return { ok: true };
   });
 
@@ -71,4 +73,35 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.get('/__test/requests', async () => ({ requests: ctx.state.requests }));
+
+  /** Sends any event, as the service would, to one user's (or several users') connections. */
+  app.post('/__test/gateway/push', async (req) => {
+    const b = (req.body ?? {}) as Record<string, unknown>;
+    const ids = Array.isArray(b.user_ids) ? b.user_ids : [b.user_id];
+    const event = b.event as Record<string, unknown> | undefined;
+    if (!ids.length || !ids.every((id) => typeof id === 'string' && id)) throw fail(400, 'user_id requis');
+    if (!event || typeof event !== 'object' || typeof event.type !== 'string') throw fail(400, 'event avec type requis');
+    publish(ids as string[], event as { type: string });
+    return { ok: true };
+  });
+
+  /** Closes open gateway connections (of one user, or all) with a close code. */
+  app.post('/__test/gateway/drop', async (req) => {
+    const b = (req.body ?? {}) as Record<string, unknown>;
+    const code = typeof b.code === 'number' ? b.code : 1012;
+    if (code !== 1000 && (code < 3000 || code > 4999) && code !== 1001 && code !== 1011 && code !== 1012 && code !== 1013) {
+      throw fail(400, 'code de fermeture invalide');
+    }
+    return { dropped: ctx.gateway?.drop(str(b, 'user_id'), code, str(b, 'reason')) ?? 0 };
+  });
+
+  /** While `status` is set (e.g. 503), new gateway connections are refused; null accepts them again. */
+  app.post('/__test/gateway/refuse', async (req) => {
+    const status = (req.body as Record<string, unknown> | undefined)?.status;
+    if (status !== null && (typeof status !== 'number' || status < 400 || status > 599)) throw fail(400, 'status 4xx/5xx ou null');
+    if (ctx.gateway) ctx.gateway.refuseStatus = status;
+    return { ok: true };
+  });
+
+  app.get('/__test/gateway', async () => ({ connections: ctx.gateway?.counts() ?? {} }));
 }

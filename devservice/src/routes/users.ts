@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { publicSelf } from '../state.js';
 import { currentUser, fail, type Ctx } from '../context.js';
+import { publishPresence } from '../gateway.js';
 
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
 const oneOf = (...values: string[]) => (v: unknown) => typeof v === 'string' && values.includes(v);
@@ -46,6 +47,32 @@ const SETTINGS_FIELDS: Record<string, (v: unknown) => boolean> = {
 
 export function userRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/users/me', async (req) => publicSelf(currentUser(ctx, req)));
+
+  app.patch('/users/me', async (req) => {
+    const user = currentUser(ctx, req);
+    const status = (req.body as Record<string, unknown> | undefined)?.status;
+    if (status !== undefined) {
+      if (!oneOf('online', 'idle', 'dnd', 'invisible')(status)) throw fail(400, 'Statut invalide');
+      user.status = status as typeof user.status;
+      if (ctx.gateway) publishPresence(ctx, ctx.gateway, user);
+    }
+    return publicSelf(user);
+  });
+
+  app.patch('/user/status', async (req) => {
+    const user = currentUser(ctx, req);
+    const b = (req.body ?? {}) as Record<string, unknown>;
+    const text = b.custom_status;
+    const emoji = b.custom_status_emoji;
+    if (text !== undefined && text !== null && (typeof text !== 'string' || text.length > 128)) throw fail(400, 'Statut personnalisé invalide');
+    if (emoji !== undefined && emoji !== null && (typeof emoji !== 'string' || [...emoji].length > 2)) throw fail(400, 'Emoji invalide');
+    if (text !== undefined) user.custom_status = text ? (text as string) : null;
+    if (emoji !== undefined) user.custom_status_emoji = emoji ? (emoji as string) : null;
+    if (ctx.gateway) {
+      publishPresence(ctx, ctx.gateway, user, { custom_status: user.custom_status, custom_status_emoji: user.custom_status_emoji });
+    }
+    return publicSelf(user);
+  });
 
   app.get('/user/settings', async (req) => {
     const user = currentUser(ctx, req);

@@ -1,0 +1,164 @@
+import type { FastifyInstance } from 'fastify';
+import type { WebSocket } from 'ws';
+import type { Ctx } from './context.js';
+import { onDelivery, publish, type GatewayEvent } from './events.js';
+import type { State, User } from './state.js';
+
+interface Connection {
+  socket: WebSocket;
+  userId: string;
+  channels: Set<string>;
+}
+
+/** May this user follow live events of this channel? The channel routes register the real rule. */
+export type ChannelAccess = (state: State, userId: string, channelId: string) => boolean;
+
+export interface Gateway {
+  connections: Map<string, Set<Connection>>;
+  /** while set, new connections are refused with this HTTP status */
+  refuseStatus: number | null;
+  channelAccess: ChannelAccess;
+  /** closes the connections of one user (or all) with this close code; returns how many */
+  drop: (userId: string | undefined, code: number, reason?: string) => number;
+  counts: () => Record<string, number>;
+  reset: () => void;
+}
+
+const MAX_FRAME = 64 * 1024;
+
+export function visibleStatus(user: User, online: boolean): string {
+  if (!online || user.status === 'invisible') return 'offline';
+  return user.status;
+}
+
+function presenceOf(user: User, online: boolean) {
+  return {
+    user_id: user.id,
+    status: visibleStatus(user, online),
+    activity_type: null,
+    activity_name: null,
+    activity_detail: null,
+  };
+}
+
+/** Everyone sees everyone here: the demo has no servers or friendships to narrow the audience yet. */
+function presenceAudience(state: State): string[] {
+  return [...state.users.keys()];
+}
+
+export function publishPresence(ctx: Ctx, gw: Gateway, user: User, extra: Record<string, unknown> = {}) {
+  const online = (gw.connections.get(user.id)?.size ?? 0) > 0;
+  const others = presenceAudience(ctx.state).filter((id) => id !== user.id);
+  publish(others, { type: 'PRESENCE_UPDATE', ...presenceOf(user, online), ...extra });
+  // The owner sees the true status, invisible included.
+  publish([user.id], { type: 'PRESENCE_UPDATE', ...presenceOf(user, true), status: online ? user.status : 'offline', ...extra });
+}
+
+export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
+  const gw: Gateway = {
+    connections: new Map(),
+    refuseStatus: null,
+    channelAccess: () => false,
+    drop(userId, code, reason = '') {
+      let n = 0;
+      for (const [uid, set] of gw.connections) {
+        if (userId && uid !== userId) continue;
+        for (const c of set) {
+          c.socket.close(code, reason);
+          n += 1;
+        }
+      }
+      return n;
+    },
+    counts() {
+      const out: Record<string, number> = {};
+      for (const [uid, set] of gw.connections) if (set.size) out[uid] = set.size;
+      return out;
+    },
+    reset() {
+      gw.refuseStatus = null;
+      gw.drop(undefined, 1012, 'reset');
+    },
+  };
+
+  const send = (c: Connection, event: GatewayEvent) => {
+    if (c.socket.readyState === c.socket.OPEN) c.socket.send(JSON.stringify(event));
+  };
+
+  const stop = onDelivery((d) => {
+    if (d.to === 'users') {
+      for (const id of d.userIds) for (const c of gw.connections.get(id) ?? []) send(c, d.event);
+    } else {
+      for (const set of gw.connections.values()) for (const c of set) if (c.channels.has(d.channelId)) send(c, d.event);
+    }
+  });
+  app.addHook('onClose', async () => {
+    stop();
+    gw.drop(undefined, 1001, 'shutdown');
+  });
+
+  app.get(
+    '/ws',
+    {
+      websocket: true,
+      preValidation: async (req, reply) => {
+        if (gw.refuseStatus) return reply.status(gw.refuseStatus).send({ error: 'Service indisponible' });
+        const ticket = (req.query as Record<string, unknown>).ticket;
+        const entry = typeof ticket === 'string' ? ctx.state.wsTickets.get(ticket) : undefined;
+        // One use: the ticket is spent whether or not it was still valid.
+        if (typeof ticket === 'string') ctx.state.wsTickets.delete(ticket);
+        if (!entry || entry.expires_at <= Date.now() || !ctx.state.users.has(entry.user_id)) {
+          return reply.status(401).send({ error: 'Ticket invalide' });
+        }
+        (req as { qnUserId?: string }).qnUserId = entry.user_id;
+      },
+    },
+    (socket, req) => {
+      const userId = (req as { qnUserId?: string }).qnUserId!;
+      const conn: Connection = { socket, userId, channels: new Set() };
+      let set = gw.connections.get(userId);
+      if (!set) gw.connections.set(userId, (set = new Set()));
+      const first = set.size === 0;
+      set.add(conn);
+
+      const state = ctx.state;
+      send(conn, {
+        type: 'PRESENCE_INIT',
+        users: presenceAudience(state)
+          .map((id) => state.users.get(id)!)
+          .map((u) => (u.id === userId ? { ...presenceOf(u, true), status: u.status } : presenceOf(u, (gw.connections.get(u.id)?.size ?? 0) > 0))),
+      });
+      const me = state.users.get(userId);
+      if (first && me) publishPresence(ctx, gw, me);
+
+      socket.on('message', (data, isBinary) => {
+        if (isBinary) return;
+        const text = data.toString();
+        if (text.length > MAX_FRAME) return;
+        let msg: Record<string, unknown>;
+        try {
+          msg = JSON.parse(text);
+        } catch {
+          return;
+        }
+        if (!msg || typeof msg !== 'object') return;
+        if (msg.type === 'HEARTBEAT') send(conn, { type: 'HEARTBEAT_ACK' });
+        else if (msg.type === 'SUBSCRIBE_CHANNEL') {
+          const channelId = typeof msg.channel_id === 'string' || typeof msg.channel_id === 'number' ? String(msg.channel_id) : '';
+          if (channelId && gw.channelAccess(ctx.state, userId, channelId)) conn.channels.add(channelId);
+        }
+      });
+      socket.on('close', () => {
+        const current = gw.connections.get(userId);
+        current?.delete(conn);
+        if (current && current.size === 0) {
+          gw.connections.delete(userId);
+          const user = ctx.state.users.get(userId);
+          if (user) publishPresence(ctx, gw, user);
+        }
+      });
+    },
+  );
+
+  return gw;
+}

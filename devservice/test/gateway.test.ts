@@ -1,0 +1,195 @@
+import { describe, expect, test } from 'vitest';
+import WebSocket from 'ws';
+import { publish, publishToChannel } from '../src/events.js';
+import { ALICE, service } from './helpers.js';
+
+const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
+
+async function started(opts: { channelAccess?: boolean } = {}) {
+  const s = await service();
+  await s.app.listen({ port: 0, host: '127.0.0.1' });
+  if (opts.channelAccess) s.ctx.gateway!.channelAccess = () => true;
+  const port = (s.app.server.address() as { port: number }).port;
+  const login = async (who: { email: string; password: string }) => (await s.call('POST', '/api/auth/login', { body: who })).json.access_token as string;
+  const ticket = async (token: string) => (await s.call('POST', '/api/auth/ws-ticket', { token, body: {} })).json.ticket as string;
+  return { ...s, port, login, ticket };
+}
+
+/** A socket that keeps every frame it receives, so tests can wait for one. */
+function open(port: number, ticket: string) {
+  const ws = new WebSocket(`ws://127.0.0.1:${port}/ws?ticket=${encodeURIComponent(ticket)}`);
+  const frames: Record<string, unknown>[] = [];
+  const waiters: (() => void)[] = [];
+  ws.on('message', (d) => {
+    frames.push(JSON.parse(d.toString()));
+    waiters.splice(0).forEach((w) => w());
+  });
+  const next = (type: string, pred: (f: Record<string, unknown>) => boolean = () => true) =>
+    new Promise<Record<string, unknown>>((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`no ${type}; got ${JSON.stringify(frames)}`)), 3000);
+      const check = () => {
+        const i = frames.findIndex((f) => f.type === type && pred(f));
+        if (i >= 0) {
+          clearTimeout(timer);
+          resolve(frames.splice(i, 1)[0]!);
+        } else waiters.push(check);
+      };
+      check();
+    });
+  const opened = new Promise<void>((resolve, reject) => {
+    ws.once('open', () => resolve());
+    ws.once('unexpected-response', (_req, res) => reject(new Error(`status ${res.statusCode}`)));
+    ws.once('error', reject);
+  });
+  const closed = new Promise<number>((resolve) => ws.once('close', (code) => resolve(code)));
+  return { ws, frames, next, opened, closed };
+}
+
+describe('gateway connection', () => {
+  test('a ticket opens one connection only, and the first frame is PRESENCE_INIT with my true status', async () => {
+    const g = await started();
+    const token = await g.login(ALICE);
+    const t = await g.ticket(token);
+    const a = open(g.port, t);
+    await a.opened;
+    const init = await a.next('PRESENCE_INIT');
+    expect(init.users).toEqual(
+      expect.arrayContaining([
+        { user_id: '1', status: 'online', activity_type: null, activity_name: null, activity_detail: null },
+        expect.objectContaining({ user_id: '2', status: 'offline' }),
+      ]),
+    );
+    await expect(open(g.port, t).opened).rejects.toThrow('status 401');
+    a.ws.close();
+  });
+
+  test.each([
+    ['missing', ''],
+    ['unknown', '?ticket=nope'],
+  ])('%s ticket is refused before the upgrade', async (_name, query) => {
+    const g = await started();
+    const ws = new WebSocket(`ws://127.0.0.1:${g.port}/ws${query}`);
+    const status = await new Promise((resolve) => ws.once('unexpected-response', (_req, res) => resolve(res.statusCode)));
+    expect(status).toBe(401);
+  });
+
+  test('an expired ticket is refused', async () => {
+    const g = await started();
+    const t = await g.ticket(await g.login(ALICE));
+    g.ctx.state.wsTickets.get(t)!.expires_at = Date.now() - 1;
+    await expect(open(g.port, t).opened).rejects.toThrow('status 401');
+  });
+
+  test('HEARTBEAT is answered; malformed frames keep the connection', async () => {
+    const g = await started();
+    const a = open(g.port, await g.ticket(await g.login(ALICE)));
+    await a.opened;
+    a.ws.send('{oops');
+    a.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    await a.next('HEARTBEAT_ACK');
+    a.ws.close();
+  });
+});
+
+describe('fan-out and presence', () => {
+  test('publish reaches every connection of the recipients, the author included, and nobody else', async () => {
+    const g = await started();
+    const alice = await g.login(ALICE);
+    const a1 = open(g.port, await g.ticket(alice));
+    const a2 = open(g.port, await g.ticket(alice));
+    const b = open(g.port, await g.ticket(await g.login(BOB)));
+    await Promise.all([a1.opened, a2.opened, b.opened]);
+    publish(['1'], { type: 'SERVER_UPDATE', server_id: '9' });
+    await a1.next('SERVER_UPDATE');
+    await a2.next('SERVER_UPDATE');
+    publish(['2'], { type: 'MARK' });
+    await b.next('MARK');
+    expect(b.frames.some((f) => f.type === 'SERVER_UPDATE')).toBe(false);
+    expect(g.ctx.gateway!.counts()).toEqual({ '1': 2, '2': 1 });
+    [a1, a2, b].forEach((s) => s.ws.close());
+  });
+
+  test('channel events go to subscribed connections only, and only where access is granted', async () => {
+    const g = await started();
+    const a = open(g.port, await g.ticket(await g.login(ALICE)));
+    const b = open(g.port, await g.ticket(await g.login(BOB)));
+    await Promise.all([a.opened, b.opened]);
+    g.ctx.gateway!.channelAccess = (_s, userId, channelId) => userId === '1' && channelId === '42';
+    a.ws.send(JSON.stringify({ type: 'SUBSCRIBE_CHANNEL', channel_id: '42' }));
+    b.ws.send(JSON.stringify({ type: 'SUBSCRIBE_CHANNEL', channel_id: '42' }));
+    a.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    b.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    await Promise.all([a.next('HEARTBEAT_ACK'), b.next('HEARTBEAT_ACK')]);
+    publishToChannel('42', { type: 'TYPING_START', channel_id: '42' });
+    publish(['1', '2'], { type: 'MARK' });
+    await a.next('TYPING_START');
+    await b.next('MARK');
+    expect(b.frames.some((f) => f.type === 'TYPING_START')).toBe(false);
+    a.ws.close();
+    b.ws.close();
+  });
+
+  test('others see online, a status change, invisible as offline, and offline after the last connection', async () => {
+    const g = await started();
+    const b = open(g.port, await g.ticket(await g.login(BOB)));
+    await b.opened;
+    const alice = await g.login(ALICE);
+    const a = open(g.port, await g.ticket(alice));
+    await a.opened;
+    await b.next('PRESENCE_UPDATE', (f) => f.user_id === '1' && f.status === 'online');
+
+    await g.call('PATCH' as 'PUT', '/api/users/me', { token: alice, body: { status: 'dnd' } });
+    await b.next('PRESENCE_UPDATE', (f) => f.user_id === '1' && f.status === 'dnd');
+    await g.call('PATCH' as 'PUT', '/api/users/me', { token: alice, body: { status: 'invisible' } });
+    await b.next('PRESENCE_UPDATE', (f) => f.user_id === '1' && f.status === 'offline');
+    await a.next('PRESENCE_UPDATE', (f) => f.user_id === '1' && f.status === 'invisible');
+
+    await g.call('PATCH' as 'PUT', '/api/users/me', { token: alice, body: { status: 'online' } });
+    await g.call('PATCH' as 'PUT', '/api/user/status', { token: alice, body: { custom_status: 'En réunion', custom_status_emoji: null } });
+    await b.next('PRESENCE_UPDATE', (f) => f.custom_status === 'En réunion' && f.custom_status_emoji === null);
+    a.ws.close();
+    await b.next('PRESENCE_UPDATE', (f) => f.user_id === '1' && f.status === 'offline');
+    b.ws.close();
+  });
+
+  test.each([
+    [{ status: 'away' }, '/api/users/me', 'Statut invalide'],
+    [{ custom_status: 'x'.repeat(129) }, '/api/user/status', 'Statut personnalisé invalide'],
+  ])('refuses %j', async (body, url, error) => {
+    const g = await started();
+    const r = await g.call('PATCH' as 'PUT', url, { token: await g.login(ALICE), body });
+    expect(r.json).toEqual({ error });
+  });
+});
+
+describe('control API', () => {
+  test('push, drop with a code, refuse then accept again', async () => {
+    const g = await started();
+    const alice = await g.login(ALICE);
+    const a = open(g.port, await g.ticket(alice));
+    await a.opened;
+    const push = await g.call('POST', '/__test/gateway/push', { body: { user_id: '1', event: { type: 'MEMBER_BANNED', server_id: '7' } } });
+    expect(push.status).toBe(200);
+    expect(await a.next('MEMBER_BANNED')).toEqual({ type: 'MEMBER_BANNED', server_id: '7' });
+
+    expect((await g.call('POST', '/__test/gateway/drop', { body: { user_id: '1', code: 4000 } })).json).toEqual({ dropped: 1 });
+    expect(await a.closed).toBe(4000);
+
+    await g.call('POST', '/__test/gateway/refuse', { body: { status: 503 } });
+    await expect(open(g.port, await g.ticket(alice)).opened).rejects.toThrow('status 503');
+    await g.call('POST', '/__test/gateway/refuse', { body: { status: null } });
+    const again = open(g.port, await g.ticket(alice));
+    await again.opened;
+    expect((await g.call('GET', '/__test/gateway')).json).toEqual({ connections: { '1': 1 } });
+    again.ws.close();
+  });
+
+  test.each([
+    ['/__test/gateway/push', { user_id: '1', event: { nope: 1 } }],
+    ['/__test/gateway/drop', { code: 1005 }],
+    ['/__test/gateway/refuse', { status: 200 }],
+  ])('%s refuses %j', async (url, body) => {
+    const g = await started();
+    expect((await g.call('POST', url, { body })).status).toBe(400);
+  });
+});
