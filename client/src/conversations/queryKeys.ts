@@ -1,0 +1,5 @@
+export const conversationKeys = {
+  dms: () => ['dms'] as const,
+  friends: () => ['friends'] as const,
+  allDmMessages: () => ['dm_messages'] as const,
+};

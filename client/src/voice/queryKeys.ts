@@ -1,0 +1,3 @@
+export const callKeys = {
+  callHistory: () => ['call_history'] as const,
+};
