@@ -1,5 +1,6 @@
 import { hashPassword } from './passwords.js';
 import { addUser, createState, type State } from './state.js';
+import { BIT, addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
 
 /** Shared by `make run` and the tests; the README lists them. */
 export const DEMO_PASSWORD = 'quillnest-demo';
@@ -23,7 +24,24 @@ export function seedDemo(state: State): State {
     backup_codes: [CAROL_BACKUP_CODE],
   });
   state.settings.set('1', { interface_density: 'normal' });
+  seedCafe(state);
   return state;
+}
+
+/** Invite code of the demo server, listed in the README. */
+export const CAFE_INVITE = 'quillnest-cafe';
+
+function seedCafe(state: State) {
+  const server = addServer(state, { id: '1', name: 'Quillnest Café', owner_id: '1' });
+  const mod = addRole(state, { id: '3', server_id: server.id, name: 'Modérateur', permissions: 2 ** BIT.MANAGE_MESSAGES, position: 1, is_everyone: false });
+  addMember(state, server.id, '2', [mod.id]);
+  addMember(state, server.id, '3');
+  const cat = addCategory(state, { id: '4', server_id: server.id, name: 'Général', position: 0 });
+  addChannel(state, { id: '7', server_id: server.id, name: 'général', type: 'text', category_id: cat.id, position: 0 });
+  addChannel(state, { id: '8', server_id: server.id, name: 'annonces', type: 'announcement', category_id: cat.id, position: 1 });
+  addChannel(state, { id: '9', server_id: server.id, name: 'entraide', type: 'forum', category_id: cat.id, position: 2 });
+  addChannel(state, { id: '10', server_id: server.id, name: 'Salon vocal', type: 'voice', category_id: cat.id, position: 3 });
+  addInvite(state, { server_id: server.id, inviter_id: '1', code: CAFE_INVITE });
 }
 
 export function demoState(): State {

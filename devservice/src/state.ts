@@ -1,5 +1,6 @@
 import { createHash, randomBytes } from 'node:crypto';
 import { hashPassword } from './passwords.js';
+import { createCommunity, type Community } from './community.js';
 
 export interface User {
   id: string;
@@ -64,6 +65,8 @@ export interface State {
   /** e-mail -> pending verification code */
   verifications: Map<string, { code: string; user_id: string }>;
   settings: Map<string, Record<string, unknown>>;
+  /** servers, members, roles, channels, categories, invites */
+  community: Community;
   faults: Fault[];
   requests: RequestRecord[];
   nextId: number;
@@ -80,6 +83,7 @@ export function createState(): State {
     wsTickets: new Map(),
     verifications: new Map(),
     settings: new Map(),
+    community: createCommunity(),
     faults: [],
     requests: [],
     nextId: 1000,
