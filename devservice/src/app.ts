@@ -14,7 +14,6 @@ import { controlRoutes } from './routes/control.js';
 import { gatewayRoutes } from './gateway.js';
 import { userRoutes } from './routes/users.js';
 import { serverRoutes } from './routes/servers.js';
-import { serverRoutes } from './routes/servers.js';
 
 export const DEFAULT_OPTIONS: Options = {
   accessTtl: 15 * 60,
@@ -69,7 +68,6 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       });
       authRoutes(api, ctx);
       userRoutes(api, ctx);
-      serverRoutes(api, ctx);
       serverRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
