@@ -9,6 +9,9 @@ export const serverKeys = {
   emojis: (serverId: string) => ['emojis', serverId] as const,
   customEmojis: (serverId: string) => ['custom_emojis', serverId] as const,
   categories: (serverId: string) => ['categories', serverId] as const,
+  channels: (serverId: string) => ['channels', serverId] as const,
   channelPermissions: (channelId: string) => ['channel-permissions', channelId] as const,
   tags: (serverId: string) => ['tags', serverId] as const,
+  templates: () => ['server-templates'] as const,
+  invitePreview: (code: string) => ['invite', code] as const,
 };
