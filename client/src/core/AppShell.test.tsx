@@ -25,6 +25,9 @@ function signedInDesktop(settings: Record<string, unknown> = {}) {
   server.use(
     http.get(`${API}/users/me`, () => HttpResponse.json({ id: '1', username: 'alice' })),
     http.get(`${API}/user/settings`, () => HttpResponse.json(settings)),
+    http.get(`${API}/unread`, () => HttpResponse.json([])),
+    // No gateway in these tests: the ticket is refused and the store waits to retry.
+    http.post(`${API}/auth/ws-ticket`, () => HttpResponse.json({ error: 'Indisponible' }, { status: 503 })),
   );
 }
 

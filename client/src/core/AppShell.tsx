@@ -1,18 +1,23 @@
 import { useEffect, useState } from 'react';
 import { AppRoutes } from './AppRoutes';
+import { ConnectionLostBanner } from './ConnectionLostBanner';
 import { applyAppearance } from './appearance';
 import { useAuthStore } from './authStore';
 import client from './client';
 import { Onboarding } from './Onboarding';
 import { applyStoredTheme, followThemeColor } from './theme';
 import { startUpdateCheck } from './updateCheck';
+import { useGlobalGateway } from './useGlobalGateway';
 import { showUpdateToast } from './UpdateToast';
 import { handleZoomKey, restoreZoom } from './zoom';
 import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
 
 export function AppShell() {
   const userId = useAuthStore((s) => s.user?.id);
+  const focusMode = useAuthStore((s) => s.user?.focus_mode === true);
   const [onboarding, setOnboarding] = useState(false);
+
+  useGlobalGateway(userId, focusMode);
 
   useEffect(() => {
     void useAuthStore.getState().fetchMe();
@@ -51,6 +56,7 @@ export function AppShell() {
 
   return (
     <>
+      {userId && <ConnectionLostBanner />}
       <AppRoutes />
       {onboarding && <Onboarding onDone={() => setOnboarding(false)} />}
       <ConfirmDialogHost />

@@ -3,16 +3,21 @@ import { Link, Outlet, useLocation } from 'react-router';
 import { Menu, Settings } from 'lucide-react';
 import { useAuthStore } from './authStore';
 import { drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth } from './layout';
+import { OfflineBanner } from './OfflineBanner';
+import { usePresenceStore } from './presenceStore';
 import { SidebarResizeHandle } from './SidebarResizeHandle';
 import { SplitPane } from './SplitPane';
 import { useSplitStore } from './splitStore';
 import { useNarrowWindow } from './useNarrowWindow';
 import './MainLayout.css';
 
+const STATUS_LABELS = { online: 'En ligne', idle: 'Absent', dnd: 'Ne pas déranger', invisible: 'Invisible', offline: 'Hors ligne' } as const;
+
 export function MainLayout() {
   const location = useLocation();
   const narrow = useNarrowWindow();
   const user = useAuthStore((s) => s.user);
+  const myStatus = usePresenceStore((s) => (user ? s.getStatus(user.id) : 'offline'));
   const [sidebarWidth, setSidebarWidth] = useState(() => storedSidebarWidth(localStorage.getItem('qn_sidebar_width')));
   const [drawerOpen, setDrawerOpen] = useState(false);
   const mainRef = useRef<HTMLElement>(null);
@@ -60,6 +65,7 @@ export function MainLayout() {
 
   return (
     <div className={`qn-layout${narrow ? ' qn-narrow' : ''}${drawerOpen ? ' qn-drawer-open' : ''}`} onTouchStart={onTouchStart} onTouchEnd={onTouchEnd}>
+      <OfflineBanner />
       <a className="qn-skip-link" href="#qn-main">
         Passer au contenu principal
       </a>
@@ -69,6 +75,7 @@ export function MainLayout() {
         <div className="qn-nav-column" style={narrow ? undefined : { width: sidebarWidth }}>
           <div className="qn-nav-list" />
           <div className="qn-user-bar">
+            <span className={`qn-status-dot qn-status-${myStatus}`} role="img" aria-label={STATUS_LABELS[myStatus]} title={STATUS_LABELS[myStatus]} />
             <span className="qn-user-name">{user?.username}</span>
             <Link to="/settings" aria-label="Paramètres" title="Paramètres">
               <Settings size={18} aria-hidden="true" />

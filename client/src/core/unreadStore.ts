@@ -1,0 +1,43 @@
+import { create } from 'zustand';
+import client from './client';
+
+export interface UnreadState {
+  counts: Record<string, number>;
+  serverCounts: Record<string, number>;
+  increment: (id: string, serverId?: string) => void;
+  fetchAll: () => Promise<void>;
+  reset: () => void;
+}
+
+interface UnreadEntry {
+  channel_id?: unknown;
+  count?: unknown;
+  server_id?: unknown;
+}
+
+export const useUnreadStore = create<UnreadState>()((set) => ({
+  counts: {},
+  serverCounts: {},
+  increment: (id, serverId) =>
+    set((s) => ({
+      counts: { ...s.counts, [id]: (s.counts[id] ?? 0) + 1 },
+      serverCounts: serverId ? { ...s.serverCounts, [serverId]: (s.serverCounts[serverId] ?? 0) + 1 } : s.serverCounts,
+    })),
+  fetchAll: async () => {
+    try {
+      const { data } = await client.get<UnreadEntry[]>('/unread');
+      if (!Array.isArray(data)) return;
+      const counts: Record<string, number> = {};
+      const serverCounts: Record<string, number> = {};
+      for (const e of data) {
+        if (typeof e?.channel_id !== 'string' || typeof e.count !== 'number') continue;
+        counts[e.channel_id] = e.count;
+        if (typeof e.server_id === 'string') serverCounts[e.server_id] = (serverCounts[e.server_id] ?? 0) + e.count;
+      }
+      set({ counts, serverCounts });
+    } catch {
+      // Counts stay as they were; the next open or resynchronisation tries again.
+    }
+  },
+  reset: () => set({ counts: {}, serverCounts: {} }),
+}));
