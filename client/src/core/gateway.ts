@@ -1,6 +1,6 @@
 import { create } from 'zustand';
-import client, { SERVER_URL } from './client';
-import { isDesktopHost } from './env';
+import client from './client';
+import { SERVICE_ORIGIN, isDesktopHost } from './env';
 
 export interface GatewayMessage {
   type: string;
@@ -63,10 +63,15 @@ export function reconnectDelay(attempts: number, r: number = deps.random()): num
 }
 
 /** Inside the host the service is elsewhere and its scheme decides ws/wss; in a browser the page's own origin serves it. */
-export function gatewayUrl(ticket: string, loc: Pick<Location, 'protocol' | 'host'> = window.location, desktop = isDesktopHost()): string {
+export function gatewayUrl(
+  ticket: string,
+  loc: Pick<Location, 'protocol' | 'host'> = window.location,
+  desktop = isDesktopHost(),
+  serviceOrigin = SERVICE_ORIGIN,
+): string {
   const query = `/ws?ticket=${encodeURIComponent(ticket)}`;
   if (desktop) {
-    const origin = new URL(SERVER_URL);
+    const origin = new URL(serviceOrigin);
     return `${origin.protocol === 'https:' ? 'wss' : 'ws'}://${origin.host}${query}`;
   }
   return `${loc.protocol === 'https:' ? 'wss' : 'ws'}://${loc.host}${query}`;
