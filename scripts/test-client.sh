@@ -13,3 +13,6 @@ echo "== local service tests"
 
 echo "== end-to-end tests (Chromium against the local service)"
 (cd "$root/client" && npx playwright test)
+
+echo "== gateway reliability (50 cut/restore cycles through the fault proxy)"
+node "$root/bench/gateway-reliability/run.mjs" "$root/client/dist"
