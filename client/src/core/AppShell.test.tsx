@@ -26,6 +26,8 @@ function signedInDesktop(settings: Record<string, unknown> = {}) {
     http.get(`${API}/users/me`, () => HttpResponse.json({ id: '1', username: 'alice' })),
     http.get(`${API}/user/settings`, () => HttpResponse.json(settings)),
     http.get(`${API}/unread`, () => HttpResponse.json([])),
+    http.get(`${API}/servers`, () => HttpResponse.json([])),
+    http.get(`${API}/user/mentions`, () => HttpResponse.json([])),
     // No gateway in these tests: the ticket is refused and the store waits to retry.
     http.post(`${API}/auth/ws-ticket`, () => HttpResponse.json({ error: 'Indisponible' }, { status: 503 })),
   );

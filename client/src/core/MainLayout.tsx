@@ -9,6 +9,8 @@ import { SidebarResizeHandle } from './SidebarResizeHandle';
 import { SplitPane } from './SplitPane';
 import { useSplitStore } from './splitStore';
 import { useNarrowWindow } from './useNarrowWindow';
+import { ChannelSidebar } from '../servers/ChannelSidebar';
+import { ServerRail, serverIdFromPath } from '../servers/ServerRail';
 import './MainLayout.css';
 
 const STATUS_LABELS = { online: 'En ligne', idle: 'Absent', dnd: 'Ne pas déranger', invisible: 'Invisible', offline: 'Hors ligne' } as const;
@@ -22,6 +24,7 @@ export function MainLayout() {
   const [drawerOpen, setDrawerOpen] = useState(false);
   const mainRef = useRef<HTMLElement>(null);
   const touch = useRef<{ x: number; y: number; startX: number } | null>(null);
+  const serverId = serverIdFromPath(location.pathname);
   const pathRef = useRef(location.pathname);
   pathRef.current = location.pathname;
 
@@ -71,9 +74,11 @@ export function MainLayout() {
       </a>
       {narrow && drawerOpen && <div className="qn-drawer-backdrop" onClick={() => setDrawerOpen(false)} />}
       <nav className="qn-nav" aria-label="Navigation principale">
-        <div className="qn-server-rail" />
+        <div className="qn-server-rail">
+          <ServerRail />
+        </div>
         <div className="qn-nav-column" style={narrow ? undefined : { width: sidebarWidth }}>
-          <div className="qn-nav-list" />
+          <div className="qn-nav-list">{serverId && <ChannelSidebar key={serverId} serverId={serverId} />}</div>
           <div className="qn-user-bar">
             <span className={`qn-status-dot qn-status-${myStatus}`} role="img" aria-label={STATUS_LABELS[myStatus]} title={STATUS_LABELS[myStatus]} />
             <span className="qn-user-name">{user?.username}</span>
