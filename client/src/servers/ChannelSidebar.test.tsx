@@ -1,0 +1,141 @@
+import { beforeEach, describe, expect, test } from 'vitest';
+import { fireEvent, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { MemoryRouter } from 'react-router';
+import { http, HttpResponse } from 'msw';
+import { useAuthStore } from '../core/authStore';
+import { enterDesktopHost, mockService } from '../test/msw';
+import { ChannelSidebar } from './ChannelSidebar';
+import type { Category, Channel, Role } from './types';
+
+const service = mockService();
+const API = `${__SERVICE_ORIGIN__}/api`;
+
+const ch = (id: string, name: string, type: Channel['type'], category_id: string | null = null, extra: Partial<Channel> = {}): Channel => ({
+  id,
+  name,
+  type,
+  category_id,
+  position: Number(id),
+  ...extra,
+});
+
+function serve(opts: { channels: Channel[]; categories?: Category[]; owner?: string; roles?: Role[]; myRoles?: string[] }) {
+  service.use(
+    http.get(`${API}/servers/1`, () =>
+      HttpResponse.json({
+        server: { id: '1', name: 'Quillnest Café', icon: null, banner: null, owner_id: opts.owner ?? '1' },
+        channels: opts.channels,
+        roles: opts.roles ?? [],
+        my_role_ids: opts.myRoles ?? [],
+        boost_level: 0,
+        boost_count: 0,
+        member_count: 3,
+      }),
+    ),
+    http.get(`${API}/servers/1/categories`, () => HttpResponse.json(opts.categories ?? [])),
+    http.get(`${API}/user/mentions`, () => HttpResponse.json([])),
+  );
+}
+
+function renderSidebar() {
+  const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  return render(
+    <QueryClientProvider client={qc}>
+      <MemoryRouter initialEntries={['/servers/1']}>
+        <ChannelSidebar serverId="1" />
+      </MemoryRouter>
+    </QueryClientProvider>,
+  );
+}
+
+beforeEach(() => {
+  enterDesktopHost();
+  useAuthStore.setState({ user: { id: '2', username: 'bob' } as never, loading: false });
+});
+
+const groupNames = () => screen.getAllByRole('region').map((r) => r.getAttribute('aria-label'));
+
+describe('grouping', () => {
+  test('without categories: "Texte" then "Vocal & Vidéo"', async () => {
+    serve({ channels: [ch('1', 'Salon vocal', 'voice'), ch('2', 'général', 'text')] });
+    renderSidebar();
+    await screen.findByText('général');
+    expect(groupNames()).toEqual(['Texte', 'Vocal & Vidéo']);
+  });
+
+  test('with a category the loose channels move to "Sans catégorie" at the end', async () => {
+    serve({ channels: [ch('1', 'libre', 'text'), ch('2', 'général', 'text', '4')], categories: [{ id: '4', name: 'Général', position: 0 }] });
+    renderSidebar();
+    await screen.findByText('libre');
+    expect(groupNames()).toEqual(['Général', 'Sans catégorie']);
+    expect(within(screen.getByRole('region', { name: 'Sans catégorie' })).getByText('libre')).toBeInTheDocument();
+  });
+
+  test('a filter with no match shows "Aucun canal trouvé"; an empty server invites to create one', async () => {
+    serve({ channels: [ch('1', 'général', 'text')] });
+    const { unmount } = renderSidebar();
+    await userEvent.type(await screen.findByRole('searchbox', { name: 'Filtrer les canaux…' }), 'zzz');
+    expect(screen.getByText('Aucun canal trouvé')).toBeInTheDocument();
+    expect(screen.queryAllByRole('region')).toHaveLength(0);
+    unmount();
+    serve({ channels: [] });
+    renderSidebar();
+    expect(await screen.findByText('Aucun canal — crée-en un !')).toBeInTheDocument();
+  });
+});
+
+test('collapsing a group hides its channels and is remembered in qn_collapsed_cats', async () => {
+  serve({ channels: [ch('2', 'général', 'text', '4')], categories: [{ id: '4', name: 'Général', position: 0 }] });
+  const { unmount } = renderSidebar();
+  const header = await screen.findByRole('button', { name: 'Général', expanded: true });
+  await userEvent.click(header);
+  expect(screen.queryByText('général')).not.toBeInTheDocument();
+  expect(JSON.parse(localStorage.getItem('qn_collapsed_cats')!)).toEqual({ '4': true });
+  unmount();
+  renderSidebar();
+  expect(await screen.findByRole('button', { name: 'Général', expanded: false })).toBeInTheDocument();
+  expect(screen.queryByText('général')).not.toBeInTheDocument();
+  // keyboard toggles it back
+  screen.getByRole('button', { name: 'Général' }).focus();
+  await userEvent.keyboard('{Enter}');
+  expect(screen.getByText('général')).toBeInTheDocument();
+});
+
+describe('context menus follow the owner-or-administrator gate', () => {
+  const channels = [ch('2', 'général', 'text', '4'), ch('3', 'vieux', 'text', '4', { archived: true })];
+  const categories = [{ id: '4', name: 'Général', position: 0 }];
+  const menuOf = async (name: string) => {
+    fireEvent.contextMenu(await screen.findByText(name));
+    return within(screen.getByRole('menu')).getAllByRole('menuitem').map((m) => m.textContent);
+  };
+
+  test.each([
+    ['a plain member', { owner: '1' }, ['Copier le lien'], ['Créer un canal'], false],
+    ['the owner', { owner: '2' }, ['Copier le lien', 'Masquer le canal', 'Archiver', 'Supprimer le canal'], ['Créer un canal', 'Supprimer la catégorie'], true],
+    [
+      'a holder of MANAGE_CHANNELS',
+      { owner: '1', roles: [{ id: '9', name: 'Admin', permissions: '524288', position: 1, is_everyone: false }], myRoles: ['9'] },
+      ['Copier le lien', 'Masquer le canal', 'Archiver', 'Supprimer le canal'],
+      ['Créer un canal', 'Supprimer la catégorie'],
+      true,
+    ],
+    [
+      'a holder of only MANAGE_MESSAGES',
+      { owner: '1', roles: [{ id: '9', name: 'Modérateur', permissions: 4194304, position: 1, is_everyone: false }], myRoles: ['9'] },
+      ['Copier le lien'],
+      ['Créer un canal'],
+      false,
+    ],
+  ])('%s', async (_who, extra, channelItems, categoryItems, seesArchived) => {
+    serve({ channels, categories, ...extra });
+    renderSidebar();
+    expect(await menuOf('général')).toEqual(channelItems);
+    await userEvent.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    fireEvent.contextMenu(screen.getByRole('button', { name: 'Général' }));
+    expect(within(screen.getByRole('menu')).getAllByRole('menuitem').map((m) => m.textContent)).toEqual(categoryItems);
+    expect(screen.queryByRole('region', { name: 'Archivés' }) !== null).toBe(seesArchived);
+  });
+});
