@@ -20,33 +20,36 @@ const isWord = (c: string | undefined) =>
 const isDigit = (c: string | undefined) => c !== undefined && c >= '0' && c <= '9';
 const isEmojiChar = (c: string | undefined) =>
   c !== undefined && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c === '_');
-const isSpace = (c: string) => /\s/.test(c);
+const WHITESPACE = /\s/g;
 
-/** next[i] = smallest j >= i where test(j) holds, or n when none. */
-function nextWhere(n: number, test: (j: number) => boolean): Int32Array {
-  const next = new Int32Array(n + 2);
-  next[n] = n;
-  next[n + 1] = n;
-  for (let j = n - 1; j >= 0; j--) next[j] = test(j) ? j : next[j + 1]!;
-  return next;
-}
-
+/**
+ * Finds closing delimiters for one line. The scan only moves right, so each answer is remembered:
+ * a hit at j still answers every later search starting at or before j, and a miss answers every
+ * later search. Each delimiter's part of the line is therefore examined about once.
+ */
 class Closers {
-  private cache = new Map<string, Int32Array>();
+  private readonly memo = new Map<string, { from: number; at: number }>();
   constructor(private readonly s: string) {}
 
-  /** First index >= from where `key` is found (per the test), or -1. */
-  find(key: string, from: number, test: (j: number) => boolean): number {
-    const n = this.s.length;
-    if (from >= n) return -1;
-    let table = this.cache.get(key);
-    if (!table) {
-      table = nextWhere(n, test);
-      this.cache.set(key, table);
-    }
-    const j = table[from]!;
-    return j < n ? j : -1;
+  find(key: string, from: number, search: (from: number) => number): number {
+    const m = this.memo.get(key);
+    if (m && from >= m.from && (m.at === -1 || from <= m.at)) return m.at;
+    const at = from >= this.s.length ? -1 : search(from);
+    this.memo.set(key, { from, at });
+    return at;
   }
+
+  literal(lit: string, from: number): number {
+    return this.find(lit, from, (f) => this.s.indexOf(lit, f));
+  }
+}
+
+/** First closing underscore run at or after `from` that no word character follows. */
+function nextUnderscore(s: string, run: string, from: number): number {
+  for (let k = s.indexOf(run, from); k !== -1; k = s.indexOf(run, k + 1)) {
+    if (!isWord(s[k + run.length])) return k;
+  }
+  return -1;
 }
 
 const TRAILING_PUNCT = new Set(['.', ',', ';', ':', '!', '?', "'", '"']);
@@ -77,7 +80,11 @@ const PAIRED: ReadonlyArray<[string, InlineToken['kind']]> = [
   ['*', 'italic'],
 ];
 
+// A line without any of these characters is plain text.
+const MAY_FORMAT = /[`*_~|<@[:]|https?:\/\//;
+
 export function tokenizeInline(line: string): InlineToken[] {
+  if (!MAY_FORMAT.test(line)) return line ? [{ kind: 'text', text: line }] : [];
   const s = line;
   const n = s.length;
   const at = (j: number, lit: string) => s.startsWith(lit, j);
@@ -89,7 +96,7 @@ export function tokenizeInline(line: string): InlineToken[] {
   const matchAt = (i: number): number => {
     const c = s[i]!;
     if (c === '`') {
-      const j = closers.find('`', i + 1, (k) => s[k] === '`');
+      const j = closers.literal('`', i + 1);
       if (j > i + 1) {
         found = { kind: 'code', text: s.slice(i + 1, j) };
         return j + 1;
@@ -98,7 +105,7 @@ export function tokenizeInline(line: string): InlineToken[] {
     if (c === '*') {
       for (const [delim, kind] of PAIRED) {
         if (!at(i, delim)) continue;
-        const j = closers.find(delim, i + delim.length + 1, (k) => at(k, delim));
+        const j = closers.literal(delim, i + delim.length + 1);
         if (j !== -1) {
           found = { kind, text: s.slice(i + delim.length, j) } as InlineToken;
           return j + delim.length;
@@ -107,27 +114,27 @@ export function tokenizeInline(line: string): InlineToken[] {
     }
     if (c === '_' && !isWord(s[i - 1])) {
       if (at(i, '__')) {
-        const j = closers.find('__b', i + 3, (k) => at(k, '__') && !isWord(s[k + 2]));
+        const j = closers.find('__b', i + 3, (f) => nextUnderscore(s, '__', f));
         if (j !== -1) {
           found = { kind: 'underline', text: s.slice(i + 2, j) };
           return j + 2;
         }
       }
-      const j = closers.find('_b', i + 2, (k) => s[k] === '_' && !isWord(s[k + 1]));
+      const j = closers.find('_b', i + 2, (f) => nextUnderscore(s, '_', f));
       if (j !== -1) {
         found = { kind: 'italic', text: s.slice(i + 1, j) };
         return j + 1;
       }
     }
     if (c === '~' && at(i, '~~')) {
-      const j = closers.find('~~', i + 3, (k) => at(k, '~~'));
+      const j = closers.literal('~~', i + 3);
       if (j !== -1) {
         found = { kind: 'strike', text: s.slice(i + 2, j) };
         return j + 2;
       }
     }
     if (c === '|' && at(i, '||')) {
-      const j = closers.find('||', i + 3, (k) => at(k, '||'));
+      const j = closers.literal('||', i + 3);
       if (j !== -1) {
         found = { kind: 'spoiler', text: s.slice(i + 2, j) };
         return j + 2;
@@ -135,7 +142,7 @@ export function tokenizeInline(line: string): InlineToken[] {
     }
     if (c === '<') {
       if (at(i, '<@')) {
-        const j = closers.find('>', i + 2, (k) => s[k] === '>');
+        const j = closers.literal('>', i + 2);
         if (j > i + 2) {
           found = { kind: 'mention', text: s.slice(i, j + 1) };
           return j + 1;
@@ -167,12 +174,12 @@ export function tokenizeInline(line: string): InlineToken[] {
       }
     }
     if (c === '[') {
-      const close = closers.find(']', i + 1, (k) => s[k] === ']');
+      const close = closers.literal(']', i + 1);
       if (close > i + 1 && s[close + 1] === '(') {
         const urlStart = close + 2;
         const scheme = at(urlStart, 'https://') ? 8 : at(urlStart, 'http://') ? 7 : 0;
         if (scheme) {
-          const paren = closers.find(')', urlStart + scheme, (k) => s[k] === ')');
+          const paren = closers.literal(')', urlStart + scheme);
           if (paren > urlStart + scheme) {
             found = { kind: 'link', text: s.slice(i + 1, close), href: s.slice(urlStart, paren) };
             return paren + 1;
@@ -183,7 +190,10 @@ export function tokenizeInline(line: string): InlineToken[] {
     if (c === 'h') {
       const scheme = at(i, 'https://') ? 8 : at(i, 'http://') ? 7 : 0;
       if (scheme) {
-        let end = closers.find('space', i + scheme, (k) => isSpace(s[k]!));
+        let end = closers.find('space', i + scheme, (f) => {
+          WHITESPACE.lastIndex = f;
+          return WHITESPACE.exec(s)?.index ?? -1;
+        });
         if (end === -1) end = n;
         if (end > i + scheme) {
           found = { kind: 'bareLink', ...splitBareLink(s.slice(i, end)) };
