@@ -21,7 +21,9 @@ export QN_TENOR_KEY      := $(TENOR_KEY)
 
 JOBS ?= $(shell nproc)
 HOST_BIN := $(BUILD_DIR)/host/quillnest
-CMAKE_FLAGS := -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+TEST_HOOKS     ?= OFF
+# Recursively expanded so that test-host's TEST_HOOKS=ON reaches the host build it depends on.
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQN_TEST_HOOKS=$(TEST_HOOKS) \
   -DQN_SERVICE_ORIGIN=$(SERVICE_ORIGIN) -DQN_APP_ID=$(APP_ID) \
   -DQN_ADMIN_MAIL=$(ADMIN_MAIL) -DQN_LEGAL_URL=$(LEGAL_URL) \
   -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER)
@@ -46,6 +48,7 @@ run: build
 test-client: client
 	@scripts/test-client.sh
 
+test-host: TEST_HOOKS = ON
 test-host: host
 	cd $(BUILD_DIR)/host && ctest --output-on-failure -j 2
 

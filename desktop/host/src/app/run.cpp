@@ -167,7 +167,7 @@ void setup(App& app) {
 gboolean on_loop_ready(gpointer data) {
   auto& app = *static_cast<App*>(data);
   app.main = create_main_window(app.settings.main_window, webkit_web_context_get_default(), app.content,
-                                app.settings.dev_server);
+                                app.settings.dev_server, app.options.view_controlled_by_automation);
   app.bridge->set_view(app.main.view);
   register_host_operations(*app.bridge, app.settings, app.main);
   app.window_state->restore(app.main.label, app.main.window);
@@ -247,6 +247,7 @@ int run(const RunOptions& options) {
                                                g_debug("%.*s", static_cast<int>(line.size()), line.data());
                                              });
   register_app_scheme(webkit_web_context_get_default(), kAppScheme, *app.assets);
+  if (app.options.on_context) app.options.on_context(webkit_web_context_get_default(), [&app] { return app.main.view; });
   app.content = webkit_user_content_manager_new();
   app.bridge = std::make_unique<Bridge>(app.settings.main_window.label,
                                         BridgePolicy(app.settings.main_window.label, app.settings.page_origin,

@@ -5,8 +5,13 @@
 
 namespace qn {
 
+// Hooks that only the test build of the host sets.
 struct RunOptions {
-  // Called once the main window exists; only the test build of the host sets it.
+  // Runs once the web context serves the app, before any web view exists; `main_view` answers the
+  // main window's view once it has been created.
+  std::function<void(WebKitWebContext*, std::function<WebKitWebView*()> main_view)> on_context;
+  bool view_controlled_by_automation = false;
+  // Runs once the main window exists.
   std::function<void(WebKitWebView* main_view)> on_main_window;
 };
 

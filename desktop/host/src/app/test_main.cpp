@@ -1,10 +1,11 @@
-// The host as the integration tests drive it: the shipped program plus a session-bus object that
-// runs script in the page. Never installed or packaged.
+// The host as the tests drive it: the shipped program plus WebDriver automation and a session-bus
+// object that runs script in the page. Built only with QN_TEST_HOOKS; never installed or packaged.
 #include <gio/gio.h>
 
 #include <string>
 
 #include "app/run.hpp"
+#include "app/automation.hpp"
 #include "build_config.hpp"
 
 namespace {
@@ -62,4 +63,6 @@ void export_hooks(WebKitWebView* view) {
 
 }  // namespace
 
-int main() { return qn::run({.on_main_window = export_hooks}); }
+int main() {
+  return qn::run({.on_context = qn::enable_automation, .view_controlled_by_automation = true, .on_main_window = export_hooks});
+}

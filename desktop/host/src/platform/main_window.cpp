@@ -6,7 +6,8 @@
 namespace qn {
 
 MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* context,
-                              WebKitUserContentManager* content, bool developer_extras) {
+                              WebKitUserContentManager* content, bool developer_extras,
+                              bool controlled_by_automation) {
   MainWindow mw;
   mw.label = config.label;
   mw.window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
@@ -34,7 +35,8 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
   webkit_settings_set_enable_mediasource(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   mw.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                         "settings", settings, nullptr));
+                                         "settings", settings, "is-controlled-by-automation", controlled_by_automation,
+                                         nullptr));
   g_object_unref(settings);
 
   gtk_container_add(GTK_CONTAINER(mw.window), GTK_WIDGET(mw.view));

@@ -17,7 +17,8 @@ struct MainWindow {
 // Builds the window and its web view from the window table and starts loading its page.
 // The window is not shown yet: geometry is restored first.
 MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* context,
-                              WebKitUserContentManager* content, bool developer_extras);
+                              WebKitUserContentManager* content, bool developer_extras,
+                              bool controlled_by_automation = false);
 
 // The default window icon (also the tray's first image).
 GdkPixbuf* default_icon_pixbuf();  // new reference
