@@ -28,7 +28,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQN_TEST_HOOKS=$(TEST_HOOKS) \
   -DQN_ADMIN_MAIL=$(ADMIN_MAIL) -DQN_LEGAL_URL=$(LEGAL_URL) \
   -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER)
 
-.PHONY: setup build client host run test test-client test-host bench clean devservice package
+.PHONY: setup build client host run test test-client test-host test-desktop bench clean devservice package
 
 setup:
 	@scripts/setup.sh
@@ -52,7 +52,11 @@ test-host: TEST_HOOKS = ON
 test-host: host
 	cd $(BUILD_DIR)/host && ctest --output-on-failure -j 2
 
-test: test-client test-host
+# The client inside the real host (its test build), driven through WebKitWebDriver.
+test-desktop: test-host
+	@scripts/test-desktop.sh
+
+test: test-client test-host test-desktop
 	@echo "make test: all suites passed"
 
 bench: build

@@ -16,7 +16,10 @@ void enable_automation(WebKitWebContext* context, std::function<WebKitWebView*()
                      webkit_application_info_unref(info);
                      g_signal_connect(session, "create-web-view",
                                       G_CALLBACK(+[](WebKitAutomationSession*, gpointer d) -> WebKitWebView* {
-                                        return (*static_cast<std::function<WebKitWebView*()>*>(d))();
+                                        auto& main_view = *static_cast<std::function<WebKitWebView*()>*>(d);
+                                        // A driver can ask before the main window exists: let start-up catch up.
+                                        while (!main_view()) g_main_context_iteration(nullptr, TRUE);
+                                        return main_view();
                                       }),
                                       data);
                    }),

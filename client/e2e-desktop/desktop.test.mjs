@@ -1,0 +1,112 @@
+// The client inside the real desktop host, against the local service.
+import { createHash } from 'node:crypto';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { join, relative } from 'node:path';
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { APP_ORIGIN, DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, startDesktop, startService } from './harness.mjs';
+import { waitFor } from './webdriver.mjs';
+
+let service;
+before(async () => {
+  service = await startService();
+});
+after(() => service?.stop());
+
+async function withHost(fn) {
+  await service.control('reset');
+  const host = await startDesktop();
+  try {
+    await fn(host);
+  } finally {
+    host.stop();
+  }
+}
+
+const storage = (host) => host.exec('return Object.fromEntries(Object.entries(localStorage));');
+
+async function signIn(host, name) {
+  await host.waitForPath('/login');
+  // The first-run introduction would cover the page.
+  await host.exec("localStorage.setItem('qn_onboarding_done', 'true');");
+  await host.type(await host.find('#login-email'), mail(name));
+  await host.type(await host.find('#login-password'), DEMO_PASSWORD);
+  await host.click(await host.find('button[type=submit]'));
+  await host.waitForPath('/friends');
+}
+
+/** The policy the host must send: the configured one with every script file's hash, in table order. */
+function expectedPolicy() {
+  const dist = join(root, 'client/dist');
+  const walk = (dir) => readdirSync(dir).flatMap((n) => (statSync(join(dir, n)).isDirectory() ? walk(join(dir, n)) : [join(dir, n)]));
+  const hashes = walk(dist)
+    .map((f) => ['/' + relative(dist, f).split('\\').join('/'), f])
+    .filter(([key]) => key.endsWith('.js'))
+    .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+    .map(([, f]) => `'sha256-${createHash('sha256').update(readFileSync(f)).digest('base64')}'`);
+  const api = SERVICE_ORIGIN;
+  const ws = SERVICE_ORIGIN.replace(/^http/, 'ws');
+  return [
+    `default-src 'self' ${api} ${ws}`,
+    `img-src 'self' ${api} data: blob: https:`,
+    `media-src 'self' blob: mediastream:`,
+    `style-src 'self' 'unsafe-inline' ${api}`,
+    `script-src 'self' 'unsafe-inline' ${api} ${hashes.join(' ')}`,
+    `connect-src 'self' ${api} ${ws} https://tenor.googleapis.com`,
+    `worker-src 'self' blob:`,
+    `frame-src 'none'`,
+  ].join('; ');
+}
+
+test('a first start without a token lands on /login without asking the service', async () => {
+  await withHost(async (host) => {
+    await host.waitForPath('/login');
+    assert.ok((await host.url()).startsWith(`${APP_ORIGIN}/`));
+    assert.deepEqual(await service.requests(), []);
+  });
+});
+
+test('signed-in journey: tokens, deep route reload, renewal, links, content policy, sign-out', async () => {
+  await withHost(async (host) => {
+    await signIn(host, 'alice');
+    const signedIn = await storage(host);
+    assert.ok(signedIn.access_token && signedIn.refresh_token, 'tokens in local storage');
+    assert.equal(await host.exec('return document.cookie;'), '');
+    const calls = await service.requests();
+    assert.ok(calls.some((r) => r.path === '/auth/login'));
+    const authed = calls.filter((r) => r.method !== 'OPTIONS' && r.path !== '/auth/login');
+    assert.ok(authed.length > 0 && authed.every((r) => r.auth === 'bearer'), JSON.stringify(calls));
+
+    // A deep route survives a reload through the scheme's fallback to the entry page.
+    await host.navigate(`${APP_ORIGIN}/settings`);
+    await host.waitForPath('/settings');
+    await host.refresh();
+    await host.waitForPath('/settings');
+
+    // The access token expires: the next call renews it once and the user stays signed in.
+    await service.control('expire-tokens', {});
+    await host.refresh();
+    await waitFor(async () => (await storage(host)).refresh_token !== signedIn.refresh_token, { what: 'a renewal' });
+    await host.waitForPath('/settings');
+    assert.ok((await service.requests()).some((r) => r.path === '/auth/refresh' && r.status === 200));
+
+    // A blank-target link opens in the desktop's handler with exactly its address.
+    await host.exec(`const a = document.createElement('a');
+      a.id = 'qn-test-link'; a.href = 'https://example.org/quillnest?x=1'; a.target = '_blank'; a.textContent = 'lien';
+      a.style.cssText = 'position:fixed;top:0;left:0;z-index:2147483647;padding:8px;background:#fff';
+      document.body.appendChild(a);`);
+    await host.click(await host.find('#qn-test-link'));
+    await waitFor(() => host.opened().length === 1, { what: 'the opener' });
+    assert.deepEqual(host.opened(), [['https://example.org/quillnest?x=1']]);
+    assert.ok((await host.url()).startsWith(`${APP_ORIGIN}/`));
+
+    // The page's content policy is the one the host built.
+    const policy = await host.execAsync(`const r = await fetch('/'); return r.headers.get('content-security-policy');`);
+    assert.equal(policy, expectedPolicy());
+
+    // Signing out clears the whole local storage, the introduction's flag included.
+    await host.click(await host.findXPath("//button[normalize-space()='Déconnexion']"));
+    await host.waitForPath('/login');
+    assert.deepEqual(await storage(host), {});
+  });
+});

@@ -1,0 +1,70 @@
+// The local service at the origin compiled into the bundle, and a fresh user profile per host.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, readFileSync, existsSync, mkdirSync, writeFileSync, chmodSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startHost } from './webdriver.mjs';
+
+export const root = fileURLToPath(new URL('../..', import.meta.url));
+export const SERVICE_ORIGIN = (process.env.QN_SERVICE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/+$/, '');
+export const APP_ORIGIN = 'quillnest://localhost';
+export const TESTABLE = process.env.QN_TESTABLE_BIN || join(root, 'build/host/quillnest-testable');
+export const DEMO_PASSWORD = 'quillnest-demo';
+export const mail = (name) => `${name}@quillnest.test`;
+
+export async function startService() {
+  const port = new URL(SERVICE_ORIGIN).port || '80';
+  const proc = spawn(process.execPath, ['--import', 'tsx', 'src/main.ts', '--port', port, '--control'], {
+    cwd: join(root, 'devservice'),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  proc.stderr.on('data', (d) => (stderr += d));
+  await new Promise((resolve, reject) => {
+    proc.stdout.on('data', (d) => d.toString().includes('listening on') && resolve());
+    proc.once('exit', (code) =>
+      reject(new Error(`the local service could not start on ${SERVICE_ORIGIN} (${code}); is the port taken? ${stderr}`)),
+    );
+  });
+  const control = async (path, body) => {
+    const get = body === undefined && path === 'requests';
+    const res = await fetch(`${SERVICE_ORIGIN}/__test/${path}`, {
+      method: get ? 'GET' : 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: get ? undefined : JSON.stringify(body ?? {}),
+    });
+    if (!res.ok) throw new Error(`control ${path}: ${res.status} ${await res.text()}`);
+    return res.json();
+  };
+  return {
+    control,
+    requests: async () => (await control('requests')).requests,
+    stop: () => proc.kill('SIGTERM'),
+  };
+}
+
+/** A host with its own home, configuration and data directories and a fake opener on PATH. */
+export async function startDesktop() {
+  const home = mkdtempSync(join(tmpdir(), 'qn-desktop-'));
+  const bin = join(home, 'bin');
+  const opened = join(home, 'opened.jsonl');
+  mkdirSync(bin);
+  writeFileSync(
+    join(bin, 'xdg-open'),
+    `#!/usr/bin/env node\nrequire('fs').appendFileSync(${JSON.stringify(opened)}, JSON.stringify(process.argv.slice(2)) + '\\n');\n`,
+  );
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+  const env = {
+    ...process.env,
+    HOME: home,
+    XDG_CONFIG_HOME: join(home, '.config'),
+    XDG_DATA_HOME: join(home, '.local/share'),
+    XDG_CACHE_HOME: join(home, '.cache'),
+    PATH: `${bin}:${process.env.PATH}`,
+  };
+  const session = await startHost({ binary: TESTABLE, env });
+  session.opened = () =>
+    existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
+  return session;
+}
