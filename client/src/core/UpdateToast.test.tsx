@@ -13,6 +13,9 @@ describe('update toast', () => {
     });
     expect(await screen.findAllByRole('button', { name: /Nouvelle version disponible — cliquer pour recharger/ })).toHaveLength(1);
     await userEvent.click(screen.getByRole('button', { name: 'Plus tard' }));
-    await waitFor(() => expect(screen.queryByRole('button', { name: 'Plus tard' })).not.toBeInTheDocument());
+    // The toast library removes a dismissed toast after its one-second exit delay.
+    await waitFor(() => expect(screen.queryByRole('button', { name: 'Plus tard' })).not.toBeInTheDocument(), {
+      timeout: 4000,
+    });
   });
 });
