@@ -1,5 +1,5 @@
 import { createHmac } from 'node:crypto';
-import { DEMO_PASSWORD, expect, mail, test } from './fixtures';
+import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
 
 /** RFC 6238 code for carol's demo secret, computed independently of the service. */
 function totp(secretBase32: string, now = Date.now()): string {
@@ -136,6 +136,7 @@ test.describe('desktop host', () => {
     await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
     await page.getByRole('button', { name: 'Se connecter' }).click();
     await expect(page).toHaveURL(/\/friends$/);
+    await settled(page);
     expect(await page.evaluate(() => typeof localStorage.getItem('access_token'))).toBe('string');
 
     await service.control('expire-tokens');

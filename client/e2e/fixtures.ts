@@ -1,9 +1,12 @@
 import { spawn, type ChildProcess } from 'node:child_process';
+import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { test as base, expect, type Browser, type BrowserContext, type Page } from '@playwright/test';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
+/** The local service's WebSocket library, to carry the desktop page's gateway to this test's service. */
+const NodeWebSocket = createRequire(`${root}/devservice/package.json`)('ws');
 export const DEMO_PASSWORD = 'quillnest-demo';
 export const mail = (name: string) => `${name}@quillnest.test`;
 /** The origin compiled into the bundle for the desktop host. */
@@ -64,7 +67,28 @@ async function desktopContext(browser: Browser, service: Service): Promise<Brows
     const target = service.url + route.request().url().slice(COMPILED_ORIGIN.length);
     route.fulfill({ response: await route.fetch({ url: target }) });
   });
+  // The gateway too: the compiled origin's ws:// address leads to this test's service.
+  const wsOrigin = COMPILED_ORIGIN.replace(/^http/, 'ws');
+  await context.routeWebSocket(
+    (url) => url.href.startsWith(`${wsOrigin}/`),
+    (route) => {
+      const upstream = new NodeWebSocket(service.url.replace(/^http/, 'ws') + route.url().slice(wsOrigin.length));
+      const early: string[] = [];
+      upstream.on('open', () => early.splice(0).forEach((m) => upstream.send(m)));
+      upstream.on('message', (data: Buffer, binary: boolean) => route.send(binary ? data : data.toString()));
+      upstream.on('close', (code: number) => route.close({ code: code === 1005 || code === 1006 ? 1011 : code }));
+      upstream.on('error', () => route.close({ code: 1011 }));
+      route.onMessage((m) => (upstream.readyState === 1 ? upstream.send(m) : early.push(String(m))));
+      route.onClose(() => upstream.close());
+    },
+  );
   return context;
+}
+
+/** Signed in, gateway open and the first loads done, so no renewal is in flight when a test starts. */
+export async function settled(page: Page) {
+  await expect(page.getByRole('img', { name: 'En ligne' })).toBeVisible();
+  await page.waitForLoadState('networkidle');
 }
 
 interface Fixtures {
@@ -112,6 +136,7 @@ export const test = base.extend<Fixtures, { workerService: Service }>({
       await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
       await page.getByRole('button', { name: 'Se connecter' }).click();
       await expect(page).toHaveURL(/\/friends$/);
+      await settled(page);
     });
   },
 });
