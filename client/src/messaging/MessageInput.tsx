@@ -7,12 +7,18 @@ export interface ReplyTarget {
   content: string;
 }
 
+/** A file handed to `onSend`, with its lifetime in hours (null: kept). */
+export interface OutgoingFile {
+  file: File;
+  ttlHours: number | null;
+}
+
 export interface MessageInputProps {
   channelId: string;
   /** empty in a direct conversation */
   serverId: string;
   placeholder?: string;
-  onSend: (text: string, replyToId: string | undefined, files: File[] | undefined, expirySeconds: number | null) => void;
+  onSend: (text: string, replyToId: string | undefined, files: OutgoingFile[] | undefined, expirySeconds: number | null) => void;
   onEdit?: (messageId: string, text: string) => void;
   replyTo: ReplyTarget | null;
   onCancelReply: () => void;
