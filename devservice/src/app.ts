@@ -14,6 +14,7 @@ import { controlRoutes } from './routes/control.js';
 import { gatewayRoutes } from './gateway.js';
 import { userRoutes } from './routes/users.js';
 import { serverRoutes } from './routes/servers.js';
+import { channelAccess, messageRoutes, relayTyping } from './routes/messages.js';
 
 export const DEFAULT_OPTIONS: Options = {
   accessTtl: 15 * 60,
@@ -69,12 +70,15 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       authRoutes(api, ctx);
       userRoutes(api, ctx);
       serverRoutes(api, ctx);
+      messageRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },
   );
 
   ctx.gateway = gatewayRoutes(app, ctx);
+  ctx.gateway.channelAccess = channelAccess;
+  ctx.gateway.onTyping = (userId, channelId) => relayTyping(ctx, userId, channelId);
   if (options.control) controlRoutes(app, ctx);
 
   const dist = options.distDir ? resolve(options.distDir) : null;

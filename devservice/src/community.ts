@@ -272,6 +272,7 @@ export function serverDetail(state: State, server: ServerRec, userId: string) {
     channels: channelsOf(state, server.id).map((c) => channelFor(state, c, userId)),
     roles: rolesOf(state, server.id),
     my_role_ids: members.get(userId)?.role_ids ?? [],
+    member: { verified_at: state.chat.verified.get(server.id)?.get(userId) ?? null },
     boost_level: boostLevel(boosts),
     boost_count: boosts,
     member_count: members.size,

@@ -1,5 +1,6 @@
 import { hashPassword } from './passwords.js';
 import { addUser, createState, type State } from './state.js';
+import { seedHistory } from './demoHistory.js';
 import { BIT, addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
 
 /** Shared by `make run` and the tests; the README lists them. */
@@ -38,6 +39,7 @@ function seedCafe(state: State) {
   addMember(state, server.id, '3');
   const cat = addCategory(state, { id: '4', server_id: server.id, name: 'Général', position: 0 });
   addChannel(state, { id: '7', server_id: server.id, name: 'général', type: 'text', category_id: cat.id, position: 0 });
+  seedHistory(state, server.id, '7');
   addChannel(state, { id: '8', server_id: server.id, name: 'annonces', type: 'announcement', category_id: cat.id, position: 1 });
   addChannel(state, { id: '9', server_id: server.id, name: 'entraide', type: 'forum', category_id: cat.id, position: 2 });
   addChannel(state, { id: '10', server_id: server.id, name: 'Salon vocal', type: 'voice', category_id: cat.id, position: 3 });

@@ -18,6 +18,8 @@ export interface Gateway {
   /** while set, new connections are refused with this HTTP status */
   refuseStatus: number | null;
   channelAccess: ChannelAccess;
+  /** a client's TYPING_START; the channel routes register the relay */
+  onTyping: (userId: string, channelId: string) => void;
   /** closes the connections of one user (or all) with this close code; returns how many */
   drop: (userId: string | undefined, code: number, reason?: string) => number;
   counts: () => Record<string, number>;
@@ -59,6 +61,7 @@ export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
     connections: new Map(),
     refuseStatus: null,
     channelAccess: () => false,
+    onTyping: () => {},
     drop(userId, code, reason = '') {
       let n = 0;
       for (const [uid, set] of gw.connections) {
@@ -146,6 +149,9 @@ export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
         else if (msg.type === 'SUBSCRIBE_CHANNEL') {
           const channelId = typeof msg.channel_id === 'string' || typeof msg.channel_id === 'number' ? String(msg.channel_id) : '';
           if (channelId && gw.channelAccess(ctx.state, userId, channelId)) conn.channels.add(channelId);
+        } else if (msg.type === 'TYPING_START') {
+          const channelId = typeof msg.channel_id === 'string' || typeof msg.channel_id === 'number' ? String(msg.channel_id) : '';
+          if (channelId) gw.onTyping(userId, channelId);
         }
       });
       socket.on('close', () => {

@@ -1,6 +1,7 @@
 import { createHash, randomBytes } from 'node:crypto';
 import { hashPassword } from './passwords.js';
 import { createCommunity, type Community } from './community.js';
+import { createChat, type Chat } from './chat.js';
 
 export interface User {
   id: string;
@@ -67,6 +68,8 @@ export interface State {
   settings: Map<string, Record<string, unknown>>;
   /** servers, members, roles, channels, categories, invites */
   community: Community;
+  /** channel messages, slow-mode clocks, accepted rules */
+  chat: Chat;
   faults: Fault[];
   requests: RequestRecord[];
   nextId: number;
@@ -84,6 +87,7 @@ export function createState(): State {
     verifications: new Map(),
     settings: new Map(),
     community: createCommunity(),
+    chat: createChat(),
     faults: [],
     requests: [],
     nextId: 1000,

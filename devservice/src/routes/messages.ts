@@ -1,0 +1,279 @@
+import type { FastifyInstance, FastifyRequest } from 'fastify';
+import { currentUser, fail, type Ctx } from '../context.js';
+import type { ChannelAccess } from '../gateway.js';
+import { publish, publishToChannel } from '../events.js';
+import { can, isMember, memberIds, membersOf, serverForMember, type ChannelRec } from '../community.js';
+import { addMessage, channelMessages, messageView, removeMessage, sweepExpired, type MessageRec } from '../chat.js';
+
+type Body = Record<string, unknown>;
+const bodyOf = (req: FastifyRequest): Body => {
+  const b = req.body;
+  return b && typeof b === 'object' && !Array.isArray(b) ? (b as Body) : {};
+};
+const params = (req: FastifyRequest) => req.params as Record<string, string>;
+const query = (req: FastifyRequest) => req.query as Record<string, string | undefined>;
+
+export const MAX_LENGTH = 4000;
+const PAGE = 50;
+const MAX_PAGE = 100;
+/** Longest ephemeral lifetime accepted: seven days. */
+const MAX_EXPIRY_SECONDS = 7 * 86_400;
+
+export const PERM = {
+  KICK_MEMBERS: 12,
+  SEND_MESSAGES: 20,
+  MANAGE_CHANNELS: 19,
+  MANAGE_MESSAGES: 22,
+  ADD_REACTIONS: 29,
+  MANAGE_PINS: 32,
+  SEND_ANNOUNCEMENTS: 51,
+} as const;
+
+const TEXT_TYPES = new Set(['text', 'announcement']);
+
+function limitOf(raw: string | undefined): number {
+  if (raw === undefined) return PAGE;
+  const n = Number(raw);
+  if (!Number.isInteger(n) || n < 1) throw fail(400, 'Limite invalide');
+  return Math.min(n, MAX_PAGE);
+}
+
+function contentOf(v: unknown): string | null {
+  if (v === undefined || v === null) return null;
+  if (typeof v !== 'string') throw fail(400, 'Contenu invalide');
+  if (v.trim().length > MAX_LENGTH) throw fail(400, `Message trop long (${MAX_LENGTH} caractères maximum)`);
+  return v.trim() ? v : null;
+}
+
+/** Unicode emoji or a custom emoji name: short, printable, no path characters. */
+function emojiOf(raw: string | undefined): string {
+  const e = (raw ?? '').trim();
+  if (!e || e.length > 64 || /[\s/\\<>]/.test(e)) throw fail(400, 'Emoji invalide');
+  return e;
+}
+
+/** Members of a channel's server may follow its live events. */
+export const channelAccess: ChannelAccess = (state, userId, channelId) => {
+  const ch = state.community.channels.get(channelId);
+  return !!ch && isMember(state, ch.server_id, userId);
+};
+
+export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
+  const st = () => ctx.state;
+
+  const channelOf = (req: FastifyRequest, userId: string): ChannelRec => {
+    const { sid, cid } = params(req);
+    serverForMember(st(), sid!, userId);
+    const ch = st().community.channels.get(cid!);
+    if (!ch || ch.server_id !== sid) throw fail(404, 'Canal introuvable');
+    return ch;
+  };
+  const messageOf = (req: FastifyRequest, ch: ChannelRec): MessageRec => {
+    sweepExpired(st(), ch.id);
+    const msg = st().chat.byId.get(params(req).mid!);
+    if (!msg || msg.channel_id !== ch.id) throw fail(404, 'Message introuvable');
+    return msg;
+  };
+  const may = (serverId: string, userId: string, ...bits: number[]) => bits.some((b) => can(st(), serverId, userId, b));
+
+  app.get('/servers/:sid/channels/:cid/messages', async (req) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    sweepExpired(st(), ch.id);
+    const list = channelMessages(st(), ch.id);
+    const q = query(req);
+    const limit = limitOf(q.limit);
+    let page: MessageRec[];
+    if (q.around !== undefined) {
+      const i = list.findIndex((m) => m.id === q.around);
+      if (i < 0) page = [];
+      else {
+        const from = Math.max(0, i - Math.floor(limit / 2));
+        page = list.slice(from, from + limit);
+      }
+    } else if (q.before !== undefined) {
+      const i = list.findIndex((m) => m.id === q.before);
+      if (i < 0) throw fail(404, 'Message introuvable');
+      page = list.slice(Math.max(0, i - limit), i);
+    } else page = list.slice(-limit);
+    return page.map((m) => messageView(st(), m, user.id));
+  });
+
+  app.post('/servers/:sid/channels/:cid/messages', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    if (!TEXT_TYPES.has(ch.type)) throw fail(400, 'Ce canal ne reçoit pas de messages');
+    if (ch.archived) throw fail(403, 'Ce canal est archivé');
+    const sid = ch.server_id;
+    if (ch.type === 'announcement' && !may(sid, user.id, PERM.MANAGE_MESSAGES, PERM.SEND_ANNOUNCEMENTS)) {
+      throw fail(403, "Seuls les modérateurs peuvent publier dans ce canal d'annonces");
+    }
+    if (!may(sid, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
+    const body = bodyOf(req);
+    const content = contentOf(body.content);
+    const hasAttachments = body.has_attachments === true;
+    if (content === null && !hasAttachments) throw fail(400, 'Message vide');
+    let reply_to: string | null = null;
+    if (body.reply_to !== undefined && body.reply_to !== null) {
+      const target = st().chat.byId.get(String(body.reply_to));
+      if (!target || target.channel_id !== ch.id) throw fail(400, 'Message cité introuvable');
+      reply_to = target.id;
+    }
+    let expires_at: string | null = null;
+    if (body.expires_at_seconds !== undefined && body.expires_at_seconds !== null) {
+      const s = body.expires_at_seconds;
+      if (!Number.isInteger(s) || (s as number) < 1 || (s as number) > MAX_EXPIRY_SECONDS) throw fail(400, 'Durée invalide');
+      expires_at = new Date(Date.now() + (s as number) * 1000).toISOString();
+    }
+    const slowKey = `${ch.id}:${user.id}`;
+    if (ch.slowmode_delay > 0 && !may(sid, user.id, PERM.MANAGE_MESSAGES, PERM.MANAGE_CHANNELS)) {
+      const last = st().chat.lastPost.get(slowKey);
+      const wait = last === undefined ? 0 : Math.ceil((last + ch.slowmode_delay * 1000 - Date.now()) / 1000);
+      if (wait > 0) throw fail(429, 'Mode lent actif', { retry_after: wait });
+    }
+    st().chat.lastPost.set(slowKey, Date.now());
+    const msg = addMessage(st(), { server_id: sid, channel_id: ch.id, author_id: user.id, content, reply_to, expires_at });
+    const view = messageView(st(), msg, null);
+    // Every member hears of it (unread counts, mentions); the open channel views add it.
+    publish(memberIds(st(), sid), { type: 'MESSAGE_CREATE', server_id: sid, message: view, pending_attachments: hasAttachments });
+    return reply.status(201).send(view);
+  });
+
+  app.patch('/servers/:sid/channels/:cid/messages/:mid', async (req) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    const msg = messageOf(req, ch);
+    if (msg.author_id !== user.id) throw fail(403, 'Tu ne peux modifier que tes propres messages');
+    const content = contentOf(bodyOf(req).content);
+    if (content === null && msg.attachments.length === 0) throw fail(400, 'Message vide');
+    msg.content = content;
+    msg.edited_at = new Date().toISOString();
+    publishToChannel(ch.id, { type: 'MESSAGE_UPDATE', channel_id: ch.id, message_id: msg.id, content, edited_at: msg.edited_at });
+    return { id: msg.id, content, edited_at: msg.edited_at };
+  });
+
+  app.delete('/servers/:sid/channels/:cid/messages/:mid', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    const msg = messageOf(req, ch);
+    if (msg.author_id !== user.id && !may(ch.server_id, user.id, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
+    removeMessage(st(), msg);
+    publishToChannel(ch.id, { type: 'MESSAGE_DELETE', channel_id: ch.id, message_id: msg.id });
+    return reply.status(204).send();
+  });
+
+  const setPin = (pinned: boolean) => async (req: FastifyRequest, reply: import('fastify').FastifyReply) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    const msg = messageOf(req, ch);
+    if (!may(ch.server_id, user.id, PERM.MANAGE_PINS, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
+    if (msg.pinned !== pinned) {
+      msg.pinned = pinned;
+      publishToChannel(ch.id, { type: 'MESSAGE_PIN_UPDATE', channel_id: ch.id, message_id: msg.id, pinned });
+    }
+    return reply.status(204).send();
+  };
+  app.post('/servers/:sid/channels/:cid/messages/:mid/pin', setPin(true));
+  app.delete('/servers/:sid/channels/:cid/messages/:mid/pin', setPin(false));
+
+  app.get('/servers/:sid/channels/:cid/pins', async (req) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    sweepExpired(st(), ch.id);
+    return channelMessages(st(), ch.id)
+      .filter((m) => m.pinned)
+      .reverse()
+      .map((m) => messageView(st(), m, user.id));
+  });
+
+  app.put('/servers/:sid/channels/:cid/messages/:mid/reactions/:emoji', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    const msg = messageOf(req, ch);
+    if (!may(ch.server_id, user.id, PERM.ADD_REACTIONS)) throw fail(403, 'Permission refusée');
+    const emoji = emojiOf(params(req).emoji);
+    let users = msg.reactions.get(emoji);
+    if (!users) {
+      if (msg.reactions.size >= 20) throw fail(400, 'Trop de réactions différentes sur ce message');
+      msg.reactions.set(emoji, (users = new Set()));
+    }
+    if (!users.has(user.id)) {
+      users.add(user.id);
+      publishToChannel(ch.id, { type: 'REACTION_ADD', channel_id: ch.id, message_id: msg.id, emoji, user_id: user.id });
+    }
+    return reply.status(204).send();
+  });
+
+  app.delete('/servers/:sid/channels/:cid/messages/:mid/reactions/:emoji', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const ch = channelOf(req, user.id);
+    const msg = messageOf(req, ch);
+    const emoji = emojiOf(params(req).emoji);
+    const users = msg.reactions.get(emoji);
+    if (users?.delete(user.id)) {
+      if (users.size === 0) msg.reactions.delete(emoji);
+      publishToChannel(ch.id, { type: 'REACTION_REMOVE', channel_id: ch.id, message_id: msg.id, emoji, user_id: user.id });
+    }
+    return reply.status(204).send();
+  });
+
+  app.get('/reactions', async (req) => {
+    const user = currentUser(ctx, req);
+    const q = query(req);
+    const msg = st().chat.byId.get(q.message_id ?? '');
+    if (!msg || !isMember(st(), msg.server_id, user.id)) throw fail(404, 'Message introuvable');
+    const ids = [...(msg.reactions.get(q.emoji ?? '') ?? [])];
+    return {
+      users: ids.map((id) => {
+        const u = st().users.get(id);
+        return { user_id: id, username: u?.username ?? 'inconnu', avatar: u?.avatar ?? null };
+      }),
+    };
+  });
+
+  app.post('/servers/:sid/members/:uid/kick', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const { sid, uid } = params(req);
+    const server = serverForMember(st(), sid!, user.id);
+    if (server.owner_id !== user.id && !may(server.id, user.id, PERM.KICK_MEMBERS)) throw fail(403, 'Permission refusée');
+    if (uid === server.owner_id) throw fail(403, 'Impossible d’expulser le propriétaire');
+    if (uid === user.id) throw fail(400, 'Impossible de vous expulser vous-même');
+    const members = membersOf(st(), server.id);
+    if (!members.delete(uid!)) throw fail(404, 'Membre introuvable');
+    publish([uid!], { type: 'MEMBER_KICKED', server_id: server.id });
+    publish(memberIds(st(), server.id), { type: 'MEMBER_REMOVE', server_id: server.id, user_id: uid });
+    return reply.status(204).send();
+  });
+
+  app.post('/servers/:sid/verify', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const server = serverForMember(st(), params(req).sid!, user.id);
+    let map = st().chat.verified.get(server.id);
+    if (!map) st().chat.verified.set(server.id, (map = new Map()));
+    if (!map.has(user.id)) map.set(user.id, new Date().toISOString());
+    return reply.status(204).send();
+  });
+
+  app.get('/user/channel-notif/:cid', async (req) => {
+    const user = currentUser(ctx, req);
+    const ch = st().community.channels.get(params(req).cid!);
+    if (!ch || !isMember(st(), ch.server_id, user.id)) throw fail(404, 'Canal introuvable');
+    return st().community.channelNotif.get(user.id)?.get(ch.id) ?? { level: 'inherit', muted: false };
+  });
+
+  app.post('/channels/:id/read', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const ch = st().community.channels.get(params(req).id!);
+    if (!ch || !isMember(st(), ch.server_id, user.id)) throw fail(404, 'Canal introuvable');
+    return reply.status(204).send();
+  });
+}
+
+/** Typing from the gateway: only from members, to the other members of the server. */
+export function relayTyping(ctx: Ctx, userId: string, channelId: string): void {
+  const ch = ctx.state.community.channels.get(channelId);
+  if (!ch || !isMember(ctx.state, ch.server_id, userId)) return;
+  const username = ctx.state.users.get(userId)?.username ?? 'Utilisateur';
+  const others = memberIds(ctx.state, ch.server_id).filter((id) => id !== userId);
+  publish(others, { type: 'TYPING_START', channel_id: ch.id, user_id: userId, username, server_id: ch.server_id });
+}
