@@ -15,6 +15,7 @@ import { gatewayRoutes } from './gateway.js';
 import { userRoutes } from './routes/users.js';
 import { serverRoutes } from './routes/servers.js';
 import { channelAccess, messageRoutes, relayTyping } from './routes/messages.js';
+import { MAX_UPLOAD_BYTES, composerRoutes, uploadRoutes } from './routes/composer.js';
 
 export const DEFAULT_OPTIONS: Options = {
   accessTtl: 15 * 60,
@@ -33,7 +34,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
 
   await app.register(cookie);
   await app.register(cors, { origin: options.corsOrigins, credentials: true, methods: ['GET', 'HEAD', 'POST', 'PUT', 'PATCH', 'DELETE'] });
-  await app.register(multipart, { limits: { fileSize: 25 * 1024 * 1024 } });
+  await app.register(multipart, { limits: { fileSize: MAX_UPLOAD_BYTES } });
   await app.register(websocket);
 
   app.setErrorHandler((err, _req, reply) => {
@@ -71,11 +72,13 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       userRoutes(api, ctx);
       serverRoutes(api, ctx);
       messageRoutes(api, ctx);
+      composerRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },
   );
 
+  uploadRoutes(app, ctx);
   ctx.gateway = gatewayRoutes(app, ctx);
   ctx.gateway.channelAccess = channelAccess;
   ctx.gateway.onTyping = (userId, channelId) => relayTyping(ctx, userId, channelId);

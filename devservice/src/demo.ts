@@ -1,6 +1,7 @@
 import { hashPassword } from './passwords.js';
 import { addUser, createState, type State } from './state.js';
 import { seedHistory } from './demoHistory.js';
+import { seedComposerDemo } from './composerData.js';
 import { BIT, addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
 
 /** Shared by `make run` and the tests; the README lists them. */
@@ -44,6 +45,7 @@ function seedCafe(state: State) {
   addChannel(state, { id: '9', server_id: server.id, name: 'entraide', type: 'forum', category_id: cat.id, position: 2 });
   addChannel(state, { id: '10', server_id: server.id, name: 'Salon vocal', type: 'voice', category_id: cat.id, position: 3 });
   addInvite(state, { server_id: server.id, inviter_id: '1', code: CAFE_INVITE });
+  seedComposerDemo(state, server.id);
 }
 
 export function demoState(): State {
