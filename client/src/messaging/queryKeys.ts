@@ -1,6 +1,12 @@
 export const messageKeys = {
   allMessages: () => ['messages'] as const,
+  /** every page query of one channel, whatever its highlight */
+  channelMessages: (serverId: string, channelId: string) => ['messages', serverId, channelId] as const,
+  messages: (serverId: string, channelId: string, highlight: string | null) => ['messages', serverId, channelId, highlight] as const,
+  pinned: (channelId: string) => ['pinned', channelId] as const,
   userMentions: () => ['user_mentions'] as const,
+  userSettings: () => ['user-settings'] as const,
+  channelNotif: (channelId: string) => ['channel-notif', channelId] as const,
 };
 
 export const composerKeys = {

@@ -1,0 +1,85 @@
+import { memo, useEffect, useRef, useState } from 'react';
+import type { ReactionSummary } from '../../core/messageStore';
+import type { EmojiMap } from '../markdown';
+import { PICKER_EMOJIS } from './listModel';
+import type { RowActions } from './MessageRow';
+
+function Chip({ messageId, r, emojis, actions }: { messageId: string; r: ReactionSummary; emojis: EmojiMap | undefined; actions: RowActions }) {
+  const prev = useRef(r.count);
+  const [bump, setBump] = useState(false);
+  const [bounce, setBounce] = useState(false);
+  useEffect(() => {
+    if (prev.current === r.count) return;
+    prev.current = r.count;
+    setBump(true);
+    const t = setTimeout(() => setBump(false), 200);
+    return () => clearTimeout(t);
+  }, [r.count]);
+  useEffect(() => {
+    if (!bounce) return;
+    const t = setTimeout(() => setBounce(false), 300);
+    return () => clearTimeout(t);
+  }, [bounce]);
+  const url = emojis?.[r.emoji];
+  const title = r.count >= 2 ? `${r.count} personnes ont réagi` : `${r.count} personne a réagi`;
+  return (
+    <button
+      type="button"
+      className={`qn-reaction${r.me ? ' qn-reaction-me' : ''}${bounce ? ' qn-reaction-bounce' : ''}`}
+      title={title}
+      aria-label={`${r.emoji} — ${r.count} réaction${r.count >= 2 ? 's' : ''}`}
+      aria-pressed={r.me}
+      onClick={() => {
+        setBounce(true);
+        actions.toggleReaction(messageId, r.emoji);
+      }}
+    >
+      {url ? <img src={url} alt={`:${r.emoji}:`} className="qn-reaction-img" /> : <span>{r.emoji}</span>}
+      <span className={bump ? 'qn-reaction-count qn-reaction-bump' : 'qn-reaction-count'}>{r.count}</span>
+    </button>
+  );
+}
+
+function ReactionBarImpl({
+  messageId,
+  reactions,
+  emojis,
+  actions,
+}: {
+  messageId: string;
+  reactions: ReactionSummary[];
+  emojis: EmojiMap | undefined;
+  actions: RowActions;
+}) {
+  const [picker, setPicker] = useState(false);
+  if (reactions.length === 0 && !picker) return null;
+  return (
+    <div className="qn-reactions">
+      {reactions.map((r) => (
+        <Chip key={r.emoji} messageId={messageId} r={r} emojis={emojis} actions={actions} />
+      ))}
+      <button type="button" className="qn-reaction qn-reaction-add" title="Ajouter une réaction" aria-label="Ajouter une réaction" onClick={() => setPicker((v) => !v)}>
+        +
+      </button>
+      {picker && (
+        <div className="qn-reaction-picker" role="group" aria-label="Choisir une réaction">
+          {PICKER_EMOJIS.map((e) => (
+            <button
+              key={e}
+              type="button"
+              aria-label={e}
+              onClick={() => {
+                setPicker(false);
+                actions.toggleReaction(messageId, e);
+              }}
+            >
+              {e}
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export const ReactionBar = memo(ReactionBarImpl);
