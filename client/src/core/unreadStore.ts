@@ -6,7 +6,22 @@ export interface UnreadState {
   serverCounts: Record<string, number>;
   increment: (id: string, serverId?: string) => void;
   fetchAll: () => Promise<void>;
+  /** clears one channel's count (and its share of the server sum), then tells the service */
+  markRead: (id: string, serverId?: string) => void;
   reset: () => void;
+}
+
+export function withoutChannel(s: Pick<UnreadState, 'counts' | 'serverCounts'>, id: string, serverId?: string) {
+  const n = s.counts[id] ?? 0;
+  const counts = { ...s.counts };
+  delete counts[id];
+  const serverCounts = { ...s.serverCounts };
+  if (serverId && serverCounts[serverId] !== undefined) {
+    const left = serverCounts[serverId]! - n;
+    if (left > 0) serverCounts[serverId] = left;
+    else delete serverCounts[serverId];
+  }
+  return { counts, serverCounts };
 }
 
 interface UnreadEntry {
@@ -38,6 +53,10 @@ export const useUnreadStore = create<UnreadState>()((set) => ({
     } catch {
       // Counts stay as they were; the next open or resynchronisation tries again.
     }
+  },
+  markRead: (id, serverId) => {
+    set((s) => withoutChannel(s, id, serverId));
+    client.post(`/channels/${encodeURIComponent(id)}/read`).catch(() => {});
   },
   reset: () => set({ counts: {}, serverCounts: {} }),
 }));

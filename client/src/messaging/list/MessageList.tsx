@@ -32,6 +32,8 @@ export interface MessageListProps {
   canManageMessages?: boolean;
   loadError?: boolean;
   onRetryLoad?: () => void;
+  /** the channel view draws its own typing line under the list */
+  hostShowsTyping?: boolean;
 }
 
 const EMPTY: Message[] = [];
@@ -396,7 +398,7 @@ export function MessageList(props: MessageListProps) {
     return items;
   };
 
-  const typingNames = Object.values(typing ?? {});
+  const typingNames = props.hostShowsTyping ? [] : Object.values(typing ?? {});
   const typingText =
     typingNames.length === 0
       ? null
