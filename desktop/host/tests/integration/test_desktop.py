@@ -80,8 +80,13 @@ class DesktopTestCase(HostTestCase):
     def click_menu(self, label):
         sender, menu_path, items = self.menu()
         G = self.bus.GLib
-        self.bus.call(sender, menu_path, "com.canonical.dbusmenu", "Event",
-                      G.Variant("(isvu)", (items[label], "clicked", G.Variant("i", 0), 0)))
+        try:
+            self.bus.call(sender, menu_path, "com.canonical.dbusmenu", "Event",
+                          G.Variant("(isvu)", (items[label], "clicked", G.Variant("i", 0), 0)))
+        except G.Error as e:
+            # Quitting may end the process before the menu answers the click.
+            if label != "Quitter Quillnest" or "NoReply" not in e.message:
+                raise
 
     def visible(self):
         return find_window() is not None
