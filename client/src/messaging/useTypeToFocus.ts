@@ -4,7 +4,8 @@ const finePointer = () => window.matchMedia?.('(pointer: fine)').matches ?? fals
 
 function typingElsewhere(doc: Document): boolean {
   const el = doc.activeElement as HTMLElement | null;
-  if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT' || el.isContentEditable)) return true;
+  if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT')) return true;
+  if (el && (el.isContentEditable || el.closest('[contenteditable=""], [contenteditable="true"]'))) return true;
   return !!doc.querySelector('[role="dialog"], [role="alertdialog"], [role="menu"], dialog[open]');
 }
 
