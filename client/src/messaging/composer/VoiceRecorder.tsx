@@ -99,7 +99,7 @@ export function VoiceRecorder({ serverId, channelId, onClose }: Props) {
     try {
       const { id } = await postVoiceMessage(serverId, channelId, `🎤 Message vocal (${minutesSeconds(phase.seconds)})`);
       const form = new FormData();
-      form.append('file', phase.blob, voiceFileName(phase.blob.type));
+      form.append('file', new File([phase.blob], voiceFileName(phase.blob.type), { type: phase.blob.type }));
       await uploadFile(`${messagesPath(serverId, channelId)}/${id}/attachments`, form, phase.blob.size);
       onClose();
     } catch {

@@ -1,0 +1,98 @@
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { render, screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { Toaster } from 'react-hot-toast';
+import { http, HttpResponse } from 'msw';
+import { mockService } from '../../test/msw';
+import { VoiceRecorder } from './VoiceRecorder';
+
+const server = mockService();
+
+class FakeRecorder {
+  static isTypeSupported = (t: string) => t === 'audio/ogg';
+  state: 'inactive' | 'recording' = 'inactive';
+  mimeType: string;
+  ondataavailable: ((e: { data: Blob }) => void) | null = null;
+  onstop: (() => void) | null = null;
+  constructor(_stream: unknown, opts?: { mimeType?: string }) {
+    this.mimeType = opts?.mimeType ?? '';
+  }
+  start() {
+    this.state = 'recording';
+  }
+  stop() {
+    this.state = 'inactive';
+    this.ondataavailable?.({ data: new Blob(['son'], { type: this.mimeType }) });
+    this.onstop?.();
+  }
+}
+
+const track = { stop: vi.fn() };
+function installMedia(getUserMedia: () => Promise<unknown>) {
+  vi.stubGlobal('MediaRecorder', FakeRecorder);
+  Object.defineProperty(navigator, 'mediaDevices', { value: { getUserMedia }, configurable: true });
+  URL.createObjectURL = vi.fn(() => 'blob:voice');
+  URL.revokeObjectURL = vi.fn();
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('voice recorder', () => {
+  test('records, previews, then posts the message and uploads one file part named voice-<ms>.ogg', async () => {
+    installMedia(async () => ({ getTracks: () => [track] }));
+    const parts: { name: string; filename: string }[] = [];
+    let posted: unknown;
+    server.use(
+      http.post('/api/servers/1/channels/7/messages', async ({ request }) => {
+        posted = await request.json();
+        return HttpResponse.json({ id: '55' }, { status: 201 });
+      }),
+      http.post('/api/servers/1/channels/7/messages/55/attachments', async ({ request }) => {
+        for (const [name, value] of await request.formData()) parts.push({ name, filename: (value as File).name });
+        return HttpResponse.json({}, { status: 201 });
+      }),
+    );
+    // the test engine's form encoding drops file names, so the name is read where it is set
+    const appended = vi.spyOn(FormData.prototype, 'append');
+    const onClose = vi.fn();
+    const user = userEvent.setup();
+    render(<VoiceRecorder serverId="1" channelId="7" onClose={onClose} />);
+    await user.click(await screen.findByRole('button', { name: "Arrêter l'enregistrement" }));
+    expect(screen.getByText('Message vocal — durée 0:00')).toBeInTheDocument();
+    expect(track.stop).toHaveBeenCalled();
+    await user.click(screen.getByRole('button', { name: 'Envoyer le message vocal' }));
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(posted).toEqual({ content: '🎤 Message vocal (0:00)' });
+    expect(parts.map((p) => p.name)).toEqual(['file']);
+    const [name, file] = appended.mock.calls[0]!;
+    expect(name).toBe('file');
+    expect((file as File).name).toMatch(/^voice-\d+\.ogg$/);
+    expect((file as File).type).toBe('audio/ogg');
+  });
+
+  test('a refused microphone closes the recorder without a message', async () => {
+    installMedia(() => Promise.reject(new DOMException('refusé', 'NotAllowedError')));
+    const onClose = vi.fn();
+    render(<VoiceRecorder serverId="1" channelId="7" onClose={onClose} />);
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+  });
+
+  test('a failed send says so and keeps the preview', async () => {
+    installMedia(async () => ({ getTracks: () => [track] }));
+    server.use(http.post('/api/dms/9/messages', () => HttpResponse.json({ error: 'non' }, { status: 500 })));
+    const user = userEvent.setup();
+    render(
+      <>
+        <VoiceRecorder serverId="" channelId="9" onClose={vi.fn()} />
+        <Toaster />
+      </>,
+    );
+    await user.click(await screen.findByRole('button', { name: "Arrêter l'enregistrement" }));
+    await user.click(screen.getByRole('button', { name: 'Envoyer le message vocal' }));
+    expect(await screen.findByText("Erreur lors de l'envoi du message vocal")).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Envoyer le message vocal' })).toBeEnabled();
+  });
+});
