@@ -33,7 +33,7 @@ test('bob joins a server through an invite link', async ({ page, secondPage, sig
   await expect(secondPage.getByText('Tu as été invité(e) à rejoindre')).toBeVisible();
   await expect(secondPage.getByText('1 membre(s)')).toBeVisible();
   await secondPage.getByRole('button', { name: "Accepter l'invitation" }).click();
-  await expect(secondPage.getByText('Bienvenue sur Club privé !')).toBeVisible();
+  await expect(secondPage.getByRole('heading', { name: 'Bienvenue sur Club privé !' })).toBeVisible();
   await expect(secondPage).toHaveURL(new RegExp(`/servers/${id}$`));
   await expect(secondPage.getByRole('link', { name: 'Club privé' })).toBeVisible();
 });

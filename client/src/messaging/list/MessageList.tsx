@@ -179,7 +179,8 @@ export function MessageList(props: MessageListProps) {
       return;
     }
     if (pendingHeight.current !== null) {
-      el.scrollTop = el.scrollHeight - pendingHeight.current;
+      // Shift by what was added above, keeping the offset the reader had (not just the old top).
+      el.scrollTop += el.scrollHeight - pendingHeight.current;
       pendingHeight.current = null;
     }
     const last = messages.at(-1)?.id;
@@ -230,7 +231,7 @@ export function MessageList(props: MessageListProps) {
           // The layout effect normally restores the place; this catches a render that came later.
           requestAnimationFrame(() => {
             if (pendingHeight.current === null) return;
-            el.scrollTop = el.scrollHeight - pendingHeight.current;
+            el.scrollTop += el.scrollHeight - pendingHeight.current;
             pendingHeight.current = null;
           });
         });
@@ -409,6 +410,11 @@ export function MessageList(props: MessageListProps) {
   const now = new Date();
   return (
     <div className="qn-list-wrap">
+      {loadingOlder && (
+        <div className="qn-list-loading" role="status">
+          Chargement des messages précédents
+        </div>
+      )}
       {floatingDay && (
         <div className="qn-floating-day" aria-hidden="true">
           {floatingDay}
@@ -424,11 +430,6 @@ export function MessageList(props: MessageListProps) {
         onScroll={onScroll}
         onClick={() => setMenu((m) => (m?.kind === 'row' ? m : null))}
       >
-        {loadingOlder && (
-          <div className="qn-list-loading" role="status">
-            Chargement des messages précédents
-          </div>
-        )}
         {messages.length === 0 && loadError && (
           <div className="qn-list-state">
             <div aria-hidden="true">⚠️</div>
