@@ -1,5 +1,6 @@
 import { createRoot } from 'react-dom/client';
 import { Root } from './core/Root';
+import { startFaviconAnimation } from './core/favicon';
 import { createQueryClient } from './core/queryClient';
 import './index.css';
 
@@ -10,4 +11,5 @@ if ('serviceWorker' in navigator) {
   });
 }
 
+startFaviconAnimation();
 createRoot(document.getElementById('root')!).render(<Root queryClient={createQueryClient()} />);

@@ -28,6 +28,8 @@ function signedInDesktop(settings: Record<string, unknown> = {}) {
     http.get(`${API}/unread`, () => HttpResponse.json([])),
     http.get(`${API}/servers`, () => HttpResponse.json([])),
     http.get(`${API}/user/mentions`, () => HttpResponse.json([])),
+    http.get(`${API}/user/channel-notif`, () => HttpResponse.json([])),
+    http.get(`${API}/user/notification-overrides`, () => HttpResponse.json([])),
     // No gateway in these tests: the ticket is refused and the store waits to retry.
     http.post(`${API}/auth/ws-ticket`, () => HttpResponse.json({ error: 'Indisponible' }, { status: 503 })),
   );

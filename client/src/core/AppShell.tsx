@@ -8,6 +8,7 @@ import { Onboarding } from './Onboarding';
 import { applyStoredTheme, followThemeColor } from './theme';
 import { startUpdateCheck } from './updateCheck';
 import { useGlobalGateway } from './useGlobalGateway';
+import { useNotifications } from './useNotifications';
 import { showUpdateToast } from './UpdateToast';
 import { handleZoomKey, restoreZoom } from './zoom';
 import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
@@ -18,6 +19,7 @@ export function AppShell() {
   const [onboarding, setOnboarding] = useState(false);
 
   useGlobalGateway(userId, focusMode);
+  useNotifications(userId);
 
   useEffect(() => {
     void useAuthStore.getState().fetchMe();

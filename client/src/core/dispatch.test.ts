@@ -45,7 +45,7 @@ afterEach(() => {
   clearTypingTimers();
   useMessageStore.getState().reset();
   usePresenceStore.getState().reset();
-  useUnreadStore.getState().reset();
+  useUnreadStore.getState().clear();
   useDirectCallStore.getState().clearIncomingCall();
   useAuthStore.setState({ user: null });
   for (const k of Object.keys(notificationHooks)) delete notificationHooks[k as keyof typeof notificationHooks];

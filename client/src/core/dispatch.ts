@@ -19,7 +19,7 @@ export interface ToastApi {
   success: (text: string, opts?: { icon?: string; duration?: number }) => void;
   error: (text: string, opts?: { duration?: number }) => void;
   /** a toast the user can click; the click runs `onClick` and closes it */
-  action: (text: string, onClick: () => void, opts: { duration: number }) => void;
+  action: (text: string, onClick: () => void, opts: { duration: number; style?: { maxWidth: number } }) => void;
 }
 
 export const hotToast: ToastApi = {
@@ -300,5 +300,5 @@ onSignOut(() => {
   clearTypingTimers();
   useMessageStore.getState().reset();
   usePresenceStore.getState().reset();
-  useUnreadStore.getState().reset();
+  useUnreadStore.getState().clear();
 });

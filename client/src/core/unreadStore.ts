@@ -6,9 +6,13 @@ export interface UnreadState {
   serverCounts: Record<string, number>;
   increment: (id: string, serverId?: string) => void;
   fetchAll: () => Promise<void>;
-  /** clears one channel's count (and its share of the server sum), then tells the service */
+  /** removes one id's count and its share of the server's sum */
+  reset: (id: string, serverId?: string) => void;
+  /** reset, then tells the service; a failure is ignored */
   markRead: (id: string, serverId?: string) => void;
-  reset: () => void;
+  markAllRead: () => void;
+  /** empties both maps (sign-out) */
+  clear: () => void;
 }
 
 export function withoutChannel(s: Pick<UnreadState, 'counts' | 'serverCounts'>, id: string, serverId?: string) {
@@ -54,9 +58,28 @@ export const useUnreadStore = create<UnreadState>()((set) => ({
       // Counts stay as they were; the next open or resynchronisation tries again.
     }
   },
+  reset: (id, serverId) => set((s) => withoutChannel(s, id, serverId)),
   markRead: (id, serverId) => {
     set((s) => withoutChannel(s, id, serverId));
     client.post(`/channels/${encodeURIComponent(id)}/read`).catch(() => {});
   },
-  reset: () => set({ counts: {}, serverCounts: {} }),
+  markAllRead: () => {
+    set({ counts: {}, serverCounts: {} });
+    client.post('/unread/mark-all').catch(() => {});
+  },
+  clear: () => set({ counts: {}, serverCounts: {} }),
 }));
+
+/**
+ * The number shown in the title and the badge: every conversation, and the channels of servers that
+ * are not muted (channel mutes do not lower it).
+ */
+export function titleCount(
+  counts: Record<string, number>,
+  serverCounts: Record<string, number>,
+  isServerMuted: (serverId: string) => boolean,
+): number {
+  const sum = (m: Record<string, number>) => Object.values(m).reduce((a, b) => a + b, 0);
+  const unmuted = Object.entries(serverCounts).reduce((a, [sid, n]) => (isServerMuted(sid) ? a : a + n), 0);
+  return Math.max(0, sum(counts) - sum(serverCounts)) + unmuted;
+}

@@ -1,25 +1,26 @@
-/**
- * Unread, mention-count and mute marks of the navigation. Server-channel unread counts and the
- * notification mutes are not tracked yet, so these report nothing unread and nothing muted;
- * the rail and sidebar read only through them.
- */
+import { useNotificationMuteStore } from '../core/notificationMuteStore';
+import { titleCount, useUnreadStore } from '../core/unreadStore';
+
+/** Unread, mention-count and mute marks of the navigation, read from the unread and mute stores. */
 export interface NavMarks {
   channelUnread: (channelId: string) => number;
   serverUnread: (serverId: string) => number;
-  /** unread total of every conversation and channel */
+  /** unread total of every conversation and channel of servers that are not muted */
   totalUnread: number;
   serverMuted: (serverId: string) => boolean;
   channelMuted: (channelId: string) => boolean;
 }
 
-const NONE: NavMarks = {
-  channelUnread: () => 0,
-  serverUnread: () => 0,
-  totalUnread: 0,
-  serverMuted: () => false,
-  channelMuted: () => false,
-};
-
 export function useNavMarks(): NavMarks {
-  return NONE;
+  const counts = useUnreadStore((s) => s.counts);
+  const serverCounts = useUnreadStore((s) => s.serverCounts);
+  const mutedServers = useNotificationMuteStore((s) => s.mutedServers);
+  const mutedChannels = useNotificationMuteStore((s) => s.mutedChannels);
+  return {
+    channelUnread: (id) => counts[id] ?? 0,
+    serverUnread: (id) => serverCounts[id] ?? 0,
+    totalUnread: titleCount(counts, serverCounts, (id) => mutedServers.has(id)),
+    serverMuted: (id) => mutedServers.has(id),
+    channelMuted: (id) => mutedChannels.has(id),
+  };
 }

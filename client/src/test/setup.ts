@@ -1,6 +1,9 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { afterEach } from 'vitest';
+
+// findBy*/waitFor give up after 1 s by default, which a loaded two-core machine can exceed.
+configure({ asyncUtilTimeout: 5000 });
 
 // jsdom has neither of these; react-hot-toast and the layout read matchMedia, the logo asks for WebGL.
 if (!window.matchMedia) {
