@@ -1,3 +1,4 @@
+import { startReadTracking } from './routes/notifications.js';
 import { hashPassword } from './passwords.js';
 import { addUser, createState, type State } from './state.js';
 import { seedHistory } from './demoHistory.js';
@@ -49,5 +50,8 @@ function seedCafe(state: State) {
 }
 
 export function demoState(): State {
-  return seedDemo(createState());
+  const state = seedDemo(createState());
+  // The demo history starts out read; what is posted from now on counts as unread.
+  startReadTracking(state);
+  return state;
 }

@@ -1,3 +1,4 @@
+import { markChannelRead } from './notifications.js';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { currentUser, fail, type Ctx } from '../context.js';
 import type { ChannelAccess } from '../gateway.js';
@@ -265,6 +266,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const ch = st().community.channels.get(params(req).id!);
     if (!ch || !isMember(st(), ch.server_id, user.id)) throw fail(404, 'Canal introuvable');
+    markChannelRead(st(), user.id, ch.id);
     return reply.status(204).send();
   });
 }

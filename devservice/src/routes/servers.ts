@@ -1,6 +1,7 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { currentUser, fail, type Ctx } from '../context.js';
 import { publish } from '../events.js';
+import { markChannelRead } from './notifications.js';
 import {
   BIT,
   CHANNEL_TYPES,
@@ -251,8 +252,8 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/servers/:id/read', async (req, reply) => {
     const user = currentUser(ctx, req);
-    serverForMember(st(), params(req).id!, user.id);
-    // No unread counts are kept for server channels yet: there is nothing to clear.
+    const server = serverForMember(st(), params(req).id!, user.id);
+    for (const c of channelsOf(st(), server.id)) markChannelRead(st(), user.id, c.id);
     return reply.status(204).send();
   });
 
@@ -309,12 +310,6 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/templates', async (req) => {
     currentUser(ctx, req);
     return { public: [], mine: [] };
-  });
-
-  app.get('/user/mentions', async (req) => {
-    currentUser(ctx, req);
-    // Server channels hold no messages yet, so nobody is mentioned.
-    return [];
   });
 
   app.post('/user/notification-overrides', async (req) => {
