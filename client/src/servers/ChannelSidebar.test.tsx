@@ -111,20 +111,21 @@ describe('context menus follow the owner-or-administrator gate', () => {
     return within(screen.getByRole('menu')).getAllByRole('menuitem').map((m) => m.textContent);
   };
 
+  const everyone = ['Marquer comme lu', 'Désactiver les notifications', 'Copier le lien'];
   test.each([
-    ['a plain member', { owner: '1' }, ['Copier le lien'], ['Créer un canal'], false],
-    ['the owner', { owner: '2' }, ['Copier le lien', 'Masquer le canal', 'Archiver', 'Supprimer le canal'], ['Créer un canal', 'Supprimer la catégorie'], true],
+    ['a plain member', { owner: '1' }, everyone, ['Créer un canal'], false],
+    ['the owner', { owner: '2' }, [...everyone, 'Masquer le canal', 'Archiver', 'Supprimer le canal'], ['Créer un canal', 'Supprimer la catégorie'], true],
     [
       'a holder of MANAGE_CHANNELS',
       { owner: '1', roles: [{ id: '9', name: 'Admin', permissions: '524288', position: 1, is_everyone: false }], myRoles: ['9'] },
-      ['Copier le lien', 'Masquer le canal', 'Archiver', 'Supprimer le canal'],
+      [...everyone, 'Masquer le canal', 'Archiver', 'Supprimer le canal'],
       ['Créer un canal', 'Supprimer la catégorie'],
       true,
     ],
     [
       'a holder of only MANAGE_MESSAGES',
       { owner: '1', roles: [{ id: '9', name: 'Modérateur', permissions: 4194304, position: 1, is_everyone: false }], myRoles: ['9'] },
-      ['Copier le lien'],
+      everyone,
       ['Créer un canal'],
       false,
     ],

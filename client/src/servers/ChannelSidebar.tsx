@@ -4,6 +4,8 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { ChevronDown, ChevronRight, Link2, RotateCcw, Trash2 } from 'lucide-react';
 import { useAuthStore } from '../core/authStore';
+import { useNotificationMuteStore } from '../core/notificationMuteStore';
+import { useUnreadStore } from '../core/unreadStore';
 import { useGatewayStore, type GatewayMessage } from '../core/gateway';
 import { channelIdFromPath } from '../core/layout';
 import { useSplitStore } from '../core/splitStore';
@@ -100,7 +102,16 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
   };
 
   const channelMenu = (c: Channel, touch: boolean): ContextMenuEntry[] => {
+    const muted = marks.channelMuted(c.id);
     const items: ContextMenuEntry[] = [
+      { label: 'Marquer comme lu', action: () => useUnreadStore.getState().markRead(c.id, serverId) },
+      {
+        label: muted ? 'Activer les notifications' : 'Désactiver les notifications',
+        action: () => {
+          useNotificationMuteStore.getState().setMuted(c.id, !muted);
+          serverCalls.setChannelMuted(c.id, !muted).catch(() => {});
+        },
+      },
       {
         label: 'Copier le lien',
         icon: <Link2 size={16} aria-hidden="true" />,

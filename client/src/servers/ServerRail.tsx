@@ -4,6 +4,8 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { Bookmark, Compass, Copy, FolderMinus, FolderPlus, LayoutTemplate, LogOut, MessageCircle, Plus } from 'lucide-react';
 import { useAuthStore } from '../core/authStore';
+import { useNotificationMuteStore } from '../core/notificationMuteStore';
+import { useUnreadStore } from '../core/unreadStore';
 import { messageKeys } from '../messaging/queryKeys';
 import { ask } from '../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
@@ -129,7 +131,10 @@ export function ServerRail() {
         label: 'Marquer comme lu',
         action: () =>
           serverCalls.markRead(server.id).then(
-            () => toast.success('Serveur marqué comme lu'),
+            () => {
+              toast.success('Serveur marqué comme lu');
+              void useUnreadStore.getState().fetchAll();
+            },
             () => toast.error('Impossible de marquer comme lu'),
           ),
       });
@@ -140,6 +145,18 @@ export function ServerRail() {
         void navigator.clipboard?.writeText(server.id);
         toast.success('ID copié');
       },
+    });
+    const muted = marks.serverMuted(server.id);
+    items.push({
+      label: muted ? 'Réactiver les notifications' : 'Mettre en sourdine',
+      action: () =>
+        serverCalls.setServerMuted(server.id, !muted).then(
+          () => {
+            useNotificationMuteStore.getState().setServerMuted(server.id, !muted);
+            toast.success(muted ? 'Notifications réactivées' : 'Serveur mis en sourdine');
+          },
+          () => toast.error('Impossible de modifier les notifications'),
+        ),
     });
     items.push({ separator: true }, { heading: 'Dossiers' });
     items.push({
