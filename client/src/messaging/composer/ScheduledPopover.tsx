@@ -2,7 +2,9 @@ import { useState } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { errorText } from '../../core/client';
-import { composerKeys } from '../queryKeys';
+import { composerKeys, messageKeys } from '../queryKeys';
+import { messageCalls } from '../messageApi';
+import { shortDate, withDefaults } from '../list/timeLabels';
 import { cancelScheduled, fetchScheduled, scheduleMessage } from './composerApi';
 
 const pad = (n: number) => String(n).padStart(2, '0');
@@ -10,11 +12,6 @@ const pad = (n: number) => String(n).padStart(2, '0');
 /** `yyyy-MM-ddTHH:mm` in local time, the value format of a date-time field. */
 export function localDateTime(d: Date): string {
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
-}
-
-export function shortDate(iso: string): string {
-  const d = new Date(iso);
-  return `${pad(d.getDate())}/${pad(d.getMonth() + 1)} ${pad(d.getHours())}:${pad(d.getMinutes())}`;
 }
 
 interface Props {
@@ -30,6 +27,7 @@ export function ScheduledPopover({ serverId, channelId, text, onScheduled }: Pro
   const [when, setWhen] = useState('');
   const key = composerKeys.scheduledMessages(serverId, channelId);
   const pending = useQuery({ queryKey: key, queryFn: () => fetchScheduled(serverId, channelId), staleTime: 15_000 });
+  const settings = withDefaults(useQuery({ queryKey: messageKeys.userSettings(), queryFn: messageCalls.userSettings, staleTime: 300_000 }).data);
   const trimmed = text.trim();
 
   const schedule = useMutation({
@@ -77,7 +75,7 @@ export function ScheduledPopover({ serverId, channelId, text, onScheduled }: Pro
           <ul className="qn-scheduled-list" aria-label="En attente">
             {pending.data.map((m) => (
               <li key={m.id}>
-                <span className="qn-scheduled-date">{shortDate(m.send_at)}</span>
+                <span className="qn-scheduled-date">{shortDate(new Date(m.send_at), settings)}</span>
                 <span className="qn-scheduled-content">{m.content}</span>
                 <button type="button" aria-label="Annuler le message programmé" onClick={() => cancel.mutate(m.id)}>
                   ✕
