@@ -85,10 +85,43 @@ async function desktopContext(browser: Browser, service: Service): Promise<Brows
   return context;
 }
 
+/**
+ * Waits until no service call has been in flight for `quietMs`. The network as a whole is never idle
+ * (the animated favicon swaps its image four times a second), so only calls to the service count.
+ */
+export async function serviceQuiet(page: Page, quietMs = 500, timeoutMs = 30_000) {
+  const inFlight = new Set<unknown>();
+  let last = Date.now();
+  const isService = (url: string) => /\/api\//.test(url);
+  const start = (r: { url(): string }) => {
+    if (!isService(r.url())) return;
+    inFlight.add(r);
+    last = Date.now();
+  };
+  const end = (r: { url(): string }) => {
+    if (!inFlight.delete(r) && !isService(r.url())) return;
+    last = Date.now();
+  };
+  page.on('request', start);
+  page.on('requestfinished', end);
+  page.on('requestfailed', end);
+  try {
+    const deadline = Date.now() + timeoutMs;
+    while (inFlight.size > 0 || Date.now() - last < quietMs) {
+      if (Date.now() > deadline) throw new Error('the service calls never settled');
+      await page.waitForTimeout(100);
+    }
+  } finally {
+    page.off('request', start);
+    page.off('requestfinished', end);
+    page.off('requestfailed', end);
+  }
+}
+
 /** Signed in, gateway open and the first loads done, so no renewal is in flight when a test starts. */
 export async function settled(page: Page) {
   await expect(page.getByRole('img', { name: 'En ligne' })).toBeVisible();
-  await page.waitForLoadState('networkidle');
+  await serviceQuiet(page);
 }
 
 interface Fixtures {

@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Link, Outlet, useLocation } from 'react-router';
 import { Menu, Settings } from 'lucide-react';
 import { useAuthStore } from './authStore';
+import { MentionsButton } from './MentionsButton';
 import { drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth } from './layout';
 import { OfflineBanner } from './OfflineBanner';
 import { usePresenceStore } from './presenceStore';
@@ -82,6 +83,7 @@ export function MainLayout() {
           <div className="qn-user-bar">
             <span className={`qn-status-dot qn-status-${myStatus}`} role="img" aria-label={STATUS_LABELS[myStatus]} title={STATUS_LABELS[myStatus]} />
             <span className="qn-user-name">{user?.username}</span>
+            <MentionsButton />
             <Link to="/settings" aria-label="Paramètres" title="Paramètres">
               <Settings size={18} aria-hidden="true" />
             </Link>

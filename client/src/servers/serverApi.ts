@@ -1,5 +1,5 @@
 import client from '../core/client';
-import type { Category, Channel, ChannelType, Member, Mention, ServerDetail, ServerSummary, ServerTemplate } from './types';
+import type { Category, Channel, ChannelType, Member, ServerDetail, ServerSummary, ServerTemplate } from './types';
 
 const ids = <T extends { id: unknown }>(x: T) => ({ ...x, id: String(x.id) });
 
@@ -28,10 +28,7 @@ export async function fetchMembers(serverId: string): Promise<Member[]> {
   return Array.isArray(data) ? data : [];
 }
 
-export async function fetchMentions(): Promise<Mention[]> {
-  const { data } = await client.get<Mention[]>('/user/mentions');
-  return Array.isArray(data) ? data : [];
-}
+export { fetchMentions } from '../core/mentions';
 
 export async function fetchTemplates(): Promise<{ public: ServerTemplate[]; mine: ServerTemplate[] }> {
   const { data } = await client.get<{ public?: ServerTemplate[]; mine?: ServerTemplate[] }>('/templates');

@@ -63,11 +63,6 @@ export interface Member {
   role_ids: string[];
 }
 
-export interface Mention {
-  server_id: string | null;
-  channel_id: string | null;
-}
-
 export interface TemplateData {
   categories: { id: string; name: string; position: number }[];
   channels: { id: string; name: string; type: ChannelType; position: number; category_id: string | null }[];

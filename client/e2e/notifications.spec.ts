@@ -1,0 +1,77 @@
+import { expect, test } from './fixtures';
+
+test.describe.configure({ timeout: 120_000 });
+
+const ANNONCES = '/servers/1/channels/8';
+const channelRow = (page: import('@playwright/test').Page, name: string) =>
+  page.locator('.qn-channel-row, li', { has: page.locator('.qn-channel-name', { hasText: new RegExp(`^${name}$`) }) }).first();
+
+test('a mention elsewhere counts on the channel and the title, lists in the panel and clears when opened', async ({
+  page,
+  secondPage,
+  service,
+  signIn,
+}) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await page.goto(ANNONCES);
+  await expect(page.locator('.qn-channel-name', { hasText: /^général$/ })).toBeVisible();
+
+  const sent = await secondPage.request.post(`${service.url}/api/servers/1/channels/7/messages`, {
+    data: { content: 'hé @alice, regarde **ça**' },
+  });
+  expect(sent.ok()).toBe(true);
+
+  await expect(channelRow(page, 'général').locator('.qn-channel-badge')).toHaveText('1', { timeout: 15_000 });
+  await expect(page).toHaveTitle(/^\(1\) /);
+
+  await page.getByRole('button', { name: 'Mentions (1)' }).click();
+  const panel = page.getByRole('region', { name: 'Mentions récentes' });
+  await panel.getByRole('button', { name: /hé @alice, regarde \*\*ça\*\*/ }).click();
+  await expect(page).toHaveURL(/\/servers\/1\/channels\/7\?highlight=/);
+  await expect(page).not.toHaveTitle(/^\(\d+\)/, { timeout: 15_000 });
+  await expect(channelRow(page, 'général').locator('.qn-channel-badge')).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Mentions (0)' })).toBeVisible({ timeout: 15_000 });
+});
+
+test('without the focus a mention becomes a system notification, and no cue plays when sounds are off', async ({
+  page,
+  secondPage,
+  service,
+  signIn,
+}) => {
+  await page.addInitScript(() => {
+    localStorage.setItem('audio_notif_enabled', 'false');
+    const w = window as unknown as { __notes: unknown[]; __audio: number };
+    w.__notes = [];
+    w.__audio = 0;
+    document.hasFocus = () => false;
+    class FakeNotification {
+      static permission = 'granted';
+      static requestPermission = async () => 'granted';
+      onclick: (() => void) | null = null;
+      constructor(title: string, options?: { body?: string }) {
+        w.__notes.push({ title, body: options?.body });
+      }
+      close() {}
+    }
+    Object.defineProperty(window, 'Notification', { value: FakeNotification, configurable: true });
+    const Real = window.AudioContext;
+    window.AudioContext = function (this: unknown) {
+      w.__audio++;
+      return new Real();
+    } as unknown as typeof AudioContext;
+  });
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await page.goto(ANNONCES);
+  await expect(page.locator('.qn-channel-name', { hasText: /^général$/ })).toBeVisible();
+
+  await secondPage.request.post(`${service.url}/api/servers/1/channels/7/messages`, { data: { content: '@alice tu es là ?' } });
+  await expect.poll(() => page.evaluate(() => (window as unknown as { __notes: unknown[] }).__notes), { timeout: 15_000 }).toEqual([
+    { title: 'bob', body: '@alice tu es là ?' },
+  ]);
+  await secondPage.request.post(`${service.url}/api/servers/1/channels/7/messages`, { data: { content: 'un message ordinaire' } });
+  await expect(channelRow(page, 'général').locator('.qn-channel-badge')).toHaveText('2', { timeout: 15_000 });
+  expect(await page.evaluate(() => (window as unknown as { __audio: number }).__audio)).toBe(0);
+});
