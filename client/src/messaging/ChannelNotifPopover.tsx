@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
+import { useNotificationMuteStore } from '../core/notificationMuteStore';
 import { useNarrowWindow } from '../core/useNarrowWindow';
 import { messageCalls } from './messageApi';
 
@@ -40,6 +41,7 @@ export function ChannelNotifPopover({ channelId, onClose, anchor }: { channelId:
     setSaving(true);
     messageCalls.setChannelNotif(channelId, level, muted).then(
       () => {
+        useNotificationMuteStore.getState().setMuted(channelId, muted);
         toast.success('Préférences sauvegardées');
         onClose();
       },
