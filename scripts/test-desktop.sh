@@ -7,6 +7,6 @@ export QN_TESTABLE_BIN=${QN_TESTABLE_BIN:-$root/build/host/quillnest-testable}
 export NO_AT_BRIDGE=1
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   openbox --sm-disable >/dev/null 2>&1 &
-  stubs_log=$(mktemp)
-  /usr/bin/python3 "$0/desktop/host/tests/integration/desktop_stubs.py" "$stubs_log" &
+  export QN_STUBS_LOG=$(mktemp)
+  /usr/bin/python3 "$0/desktop/host/tests/integration/desktop_stubs.py" "$QN_STUBS_LOG" &
   cd "$0/client" && node --test --test-concurrency=1 e2e-desktop/' "$root"

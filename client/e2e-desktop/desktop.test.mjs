@@ -1,4 +1,5 @@
 // The client inside the real desktop host, against the local service.
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
@@ -72,7 +73,10 @@ test('signed-in journey: tokens, deep route reload, renewal, links, content poli
     const signedIn = await storage(host);
     assert.ok(signedIn.access_token && signedIn.refresh_token, 'tokens in local storage');
     assert.equal(await host.exec('return document.cookie;'), '');
-    const calls = await service.requests();
+    const calls = await waitFor(async () => {
+      const all = await service.requests();
+      return all.some((r) => r.method !== 'OPTIONS' && r.path !== '/auth/login') && all;
+    }, { what: 'calls after sign-in' });
     assert.ok(calls.some((r) => r.path === '/auth/login'));
     const authed = calls.filter((r) => r.method !== 'OPTIONS' && r.path !== '/auth/login');
     assert.ok(authed.length > 0 && authed.every((r) => r.auth === 'bearer'), JSON.stringify(calls));
@@ -108,5 +112,52 @@ test('signed-in journey: tokens, deep route reload, renewal, links, content poli
     await host.click(await host.findXPath("//button[normalize-space()='Déconnexion']"));
     await host.waitForPath('/login');
     assert.deepEqual(await storage(host), {});
+  });
+});
+
+test('a mention while the window is hidden becomes a desktop notification whose click brings it back on the message', async () => {
+  const stubsLog = process.env.QN_STUBS_LOG;
+  assert.ok(stubsLog, 'the desktop stubs log (run through scripts/test-desktop.sh)');
+  const notifies = () =>
+    readFileSync(stubsLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.call === 'Notify');
+  const visible = () => {
+    try {
+      return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Quillnest$'], { encoding: 'utf8' }).trim() !== '';
+    } catch {
+      return false;
+    }
+  };
+  await withHost(async (host) => {
+    await signIn(host, 'alice');
+    // Moving inside the app, as a user does; the page is not reloaded.
+    await host.click(await host.find('a[href="/servers/1"]'));
+    await host.click(await host.findXPath("//span[@class='qn-channel-name' and text()='annonces']"));
+    await host.waitForPath('/servers/1/channels/8');
+    await waitFor(visible, { what: 'the window' });
+    const before = notifies().length;
+    execFileSync('wmctrl', ['-c', 'Quillnest']);
+    await waitFor(() => !visible(), { what: 'the window to hide' });
+
+    const bob = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ email: mail('bob'), password: DEMO_PASSWORD }),
+    }).then((r) => r.json());
+    const posted = await fetch(`${SERVICE_ORIGIN}/api/servers/1/channels/7/messages`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json', authorization: `Bearer ${bob.access_token}` },
+      body: JSON.stringify({ content: '@alice **urgent** : <b>on se voit</b> ?' }),
+    }).then((r) => r.json());
+
+    const note = await waitFor(() => notifies().slice(before)[0], { timeout: 20000, what: 'a Notify call' });
+    assert.equal(note.summary, 'bob');
+    assert.equal(note.body, '@alice urgent : &lt;b&gt;on se voit&lt;/b&gt; ?');
+    assert.equal(note.icon, '/icon.svg');
+
+    execFileSync('gdbus', ['call', '--session', '--dest', 'app.quillnest.TestStubs', '--object-path', '/app/quillnest/TestStubs',
+      '--method', 'app.quillnest.TestStubs.EmitAction', String(note.id), 'default']);
+    await waitFor(visible, { what: 'the window to come back' });
+    await host.waitForPath('/servers/1/channels/7');
+    assert.match(await host.url(), new RegExp(`highlight=${posted.id}$`));
   });
 });

@@ -114,7 +114,11 @@ export class Session {
 /** Starts WebKitWebDriver and a session on the host binary, with the host's environment. */
 export async function startHost({ binary, env }) {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore', detached: true });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env,
+    stdio: process.env.QN_HOST_OUTPUT ? 'inherit' : 'ignore',
+    detached: true,
+  });
   await waitForPort(port, 10000);
   const base = `http://127.0.0.1:${port}`;
   const res = await fetch(`${base}/session`, {

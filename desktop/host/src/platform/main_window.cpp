@@ -34,6 +34,8 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_enable_mediasource(settings, TRUE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Under test automation the page's console goes to standard output, where the tests keep it.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, controlled_by_automation);
   mw.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                          "settings", settings, "is-controlled-by-automation", controlled_by_automation,
                                          nullptr));
