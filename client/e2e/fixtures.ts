@@ -65,7 +65,12 @@ async function desktopContext(browser: Browser, service: Service): Promise<Brows
   });
   await context.route(`${COMPILED_ORIGIN}/**`, async (route) => {
     const target = service.url + route.request().url().slice(COMPILED_ORIGIN.length);
-    route.fulfill({ response: await route.fetch({ url: target }) });
+    try {
+      await route.fulfill({ response: await route.fetch({ url: target }) });
+    } catch {
+      // The page went away while the answer was on its way (its response is disposed).
+      await route.abort().catch(() => {});
+    }
   });
   // The gateway too: the compiled origin's ws:// address leads to this test's service.
   const wsOrigin = COMPILED_ORIGIN.replace(/^http/, 'ws');

@@ -41,9 +41,10 @@ test('bob joins a server through an invite link', async ({ page, secondPage, sig
 test('a channel reordered by drag keeps its place after a reload', async ({ page, signIn }) => {
   await signIn(page, 'alice');
   await page.getByRole('link', { name: 'Quillnest Café' }).click();
-  const names = () => page.getByRole('region', { name: 'Général' }).getByRole('listitem').allInnerTexts();
+  const category = page.getByRole('region', { name: 'Général', exact: true });
+  const names = () => category.getByRole('listitem').allInnerTexts();
   await expect(page.getByRole('button', { name: 'entraide' })).toBeVisible();
-  await page.getByRole('listitem').filter({ hasText: 'entraide' }).dragTo(page.getByRole('listitem').filter({ hasText: 'général' }));
+  await category.getByRole('listitem').filter({ hasText: 'entraide' }).dragTo(category.getByRole('listitem').filter({ hasText: 'général' }));
   await expect.poll(async () => (await names()).map((t) => t.trim())).toEqual(['entraide', 'général', 'annonces', 'Salon vocal']);
   await page.reload();
   await expect(page.getByRole('button', { name: 'entraide' })).toBeVisible();
