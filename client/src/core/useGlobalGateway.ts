@@ -1,26 +1,21 @@
-import { useEffect, useRef } from 'react';
+import { useEffect } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { useLocation, useNavigate } from 'react-router';
 import { clearTypingTimers, focusHandlers, globalHandlers, hotToast, registerHandlers, resyncOnVisible, resynchronise, type DispatchEnv } from './dispatch';
 import { reconnectIfVisible, useGatewayStore } from './gateway';
+import { useRouterRefs } from './useRouterRefs';
 import { useUnreadStore } from './unreadStore';
 
 /** The gateway's life while a user is signed in: connection, global handlers, resynchronisation. */
 export function useGlobalGateway(userId: string | undefined, focusMode: boolean) {
   const queryClient = useQueryClient();
-  const navigate = useNavigate();
-  const { pathname } = useLocation();
-  const pathRef = useRef(pathname);
-  pathRef.current = pathname;
-  const navigateRef = useRef(navigate);
-  navigateRef.current = navigate;
+  const router = useRouterRefs();
 
   const env = (meId: string, focus: boolean): DispatchEnv => ({
     meId,
     focusMode: focus,
     queryClient,
-    navigate: (path) => navigateRef.current(path),
-    path: () => pathRef.current,
+    navigate: router.navigate,
+    path: router.path,
     hasFocus: () => document.hasFocus(),
     toast: hotToast,
   });

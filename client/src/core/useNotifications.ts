@@ -1,12 +1,12 @@
-import { useEffect, useRef } from 'react';
+import { useEffect } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { useLocation, useNavigate } from 'react-router';
 import { useAuthStore } from './authStore';
 import { startAutoAway } from './autoAway';
 import { hotToast } from './dispatch';
 import { installNotifications } from './notify';
 import { useNotificationMuteStore } from './notificationMuteStore';
 import { titleCount, useUnreadStore } from './unreadStore';
+import { useRouterRefs } from './useRouterRefs';
 
 const PREFIX = /^\(\d+\)\s*/;
 
@@ -32,12 +32,7 @@ function currentCount() {
 /** Notifications, mutes, the unread title and auto-away while a user is signed in. */
 export function useNotifications(userId: string | undefined) {
   const queryClient = useQueryClient();
-  const navigate = useNavigate();
-  const { pathname } = useLocation();
-  const pathRef = useRef(pathname);
-  pathRef.current = pathname;
-  const navigateRef = useRef(navigate);
-  navigateRef.current = navigate;
+  const { navigate, path } = useRouterRefs();
 
   useEffect(() => {
     if (!userId) return;
@@ -51,8 +46,8 @@ export function useNotifications(userId: string | undefined) {
         return u ? { id: String(u.id), username: u.username } : null;
       },
       queryClient,
-      navigate: (path) => navigateRef.current(path),
-      path: () => pathRef.current,
+      navigate,
+      path,
       hasFocus: () => document.hasFocus(),
       toast: hotToast,
     });
@@ -61,7 +56,7 @@ export function useNotifications(userId: string | undefined) {
       uninstall();
       stopAway();
     };
-  }, [userId, queryClient]);
+  }, [userId, queryClient, navigate, path]);
 
   useEffect(() => {
     const update = () => applyUnreadCount(currentCount());
