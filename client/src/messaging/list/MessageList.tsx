@@ -68,6 +68,26 @@ interface Menu {
   y: number;
 }
 
+/** The first row still visible at the top of the list, and its distance from the list's top. */
+function captureAnchor(el: HTMLElement) {
+  const top = el.getBoundingClientRect().top;
+  for (const row of el.querySelectorAll<HTMLElement>('[data-msg-row]')) {
+    const r = row.getBoundingClientRect();
+    if (r.bottom > top) return { id: row.id, offset: r.top - top, height: el.scrollHeight };
+  }
+  return { id: null, offset: 0, height: el.scrollHeight };
+}
+
+/**
+ * Puts that row back where it was. Going by the row rather than by the growth of the list keeps the
+ * place even when the store drops newer messages to make room for the older ones.
+ */
+function restoreAnchor(el: HTMLElement, anchor: { id: string | null; offset: number; height: number }) {
+  const row = anchor.id ? document.getElementById(anchor.id) : null;
+  if (row && el.contains(row)) el.scrollTop += row.getBoundingClientRect().top - el.getBoundingClientRect().top - anchor.offset;
+  else el.scrollTop += el.scrollHeight - anchor.height;
+}
+
 export function MessageList(props: MessageListProps) {
   const { channelId, serverId, canManageMessages = false, loadError = false } = props;
   const messages = useMessageStore((s) => s.messagesByChannel[channelId] ?? EMPTY);
@@ -105,7 +125,8 @@ export function MessageList(props: MessageListProps) {
   const [newCount, setNewCount] = useState(0);
   const [loadingOlder, setLoadingOlder] = useState(false);
   const loadingRef = useRef(false);
-  const pendingHeight = useRef<number | null>(null);
+  // The row the reader looks at when older messages are requested, and where it stood.
+  const pendingAnchor = useRef<{ id: string | null; offset: number; height: number } | null>(null);
   const [floatingDay, setFloatingDay] = useState<string | null>(null);
   const floatTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const [flash, setFlash] = useState<string | null>(null);
@@ -178,10 +199,9 @@ export function MessageList(props: MessageListProps) {
       } else scrollToEnd(false);
       return;
     }
-    if (pendingHeight.current !== null) {
-      // Shift by what was added above, keeping the offset the reader had (not just the old top).
-      el.scrollTop += el.scrollHeight - pendingHeight.current;
-      pendingHeight.current = null;
+    if (pendingAnchor.current !== null) {
+      restoreAnchor(el, pendingAnchor.current);
+      pendingAnchor.current = null;
     }
     const last = messages.at(-1)?.id;
     if (last !== lastId.current) {
@@ -216,8 +236,7 @@ export function MessageList(props: MessageListProps) {
     if (el.scrollTop < 80 && !loadingRef.current && initialDone.current) {
       loadingRef.current = true;
       setLoadingOlder(true);
-      const h = el.scrollHeight;
-      pendingHeight.current = h;
+      pendingAnchor.current = captureAnchor(el);
       latest.current
         .onLoadMore()
         .catch(() => false)
@@ -225,14 +244,14 @@ export function MessageList(props: MessageListProps) {
           loadingRef.current = false;
           setLoadingOlder(false);
           if (!added) {
-            pendingHeight.current = null;
+            pendingAnchor.current = null;
             return;
           }
           // The layout effect normally restores the place; this catches a render that came later.
           requestAnimationFrame(() => {
-            if (pendingHeight.current === null) return;
-            el.scrollTop += el.scrollHeight - pendingHeight.current;
-            pendingHeight.current = null;
+            if (pendingAnchor.current === null) return;
+            restoreAnchor(el, pendingAnchor.current);
+            pendingAnchor.current = null;
           });
         });
     }
