@@ -130,8 +130,8 @@ test('a mention while the window is hidden becomes a desktop notification whose 
   await withHost(async (host) => {
     await signIn(host, 'alice');
     // Moving inside the app, as a user does; the page is not reloaded.
-    await host.click(await host.find('a[href="/servers/1"]'));
-    await host.click(await host.findXPath("//span[@class='qn-channel-name' and text()='annonces']"));
+    await host.clickFresh('css selector', 'a[href="/servers/1"]');
+    await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='annonces']");
     await host.waitForPath('/servers/1/channels/8');
     await waitFor(visible, { what: 'the window' });
     const before = notifies().length;

@@ -98,6 +98,18 @@ export class Session {
     return el[ELEMENT];
   }
 
+  /** Finds and clicks again when the page re-rendered the element in between (a stale reference). */
+  async clickFresh(using, value, timeout = 15000) {
+    await waitFor(
+      async () => {
+        const el = await this.cmd('POST', '/element', { using, value });
+        await this.click(el[ELEMENT]);
+        return true;
+      },
+      { timeout, what: `a click on ${value}` },
+    );
+  }
+
   click(element) {
     return this.cmd('POST', `/element/${element}/click`, {});
   }
