@@ -2,10 +2,10 @@ import { useEffect, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Bell } from 'lucide-react';
 import { messageKeys } from '../messaging/queryKeys';
+import { countBadge } from '../shared/countBadge';
 import { fetchMentions } from './mentions';
 import { MentionsPanel } from './MentionsPanel';
 
-const badge = (n: number) => (n > 99 ? '99+' : String(n));
 
 /** The user bar's bell: the number of recent mentions, and the panel that lists them. */
 export function MentionsButton() {
@@ -43,7 +43,7 @@ export function MentionsButton() {
         onClick={() => setOpen((v) => !v)}
       >
         <Bell size={18} aria-hidden="true" />
-        {mentions.length > 0 && <span className="qn-mentions-badge">{badge(mentions.length)}</span>}
+        {mentions.length > 0 && <span className="qn-mentions-badge">{countBadge(mentions.length)}</span>}
       </button>
       {open && (
         <div className="qn-mentions-popover">

@@ -94,6 +94,16 @@ export interface GatewayState {
   subscribeChannel: (channelId: string) => void;
 }
 
+/** No socket, nothing scheduled: the state before the first connect and after disconnect. */
+const IDLE = {
+  socket: null,
+  connected: false,
+  _reconnectTimeout: null,
+  _heartbeatInterval: null,
+  _reconnectAttempts: 0,
+  _connecting: false,
+} as const;
+
 export const useGatewayStore = create<GatewayState>()((set, get) => {
   function scheduleReconnect() {
     const { _reconnectAttempts: n } = get();
@@ -127,12 +137,7 @@ export const useGatewayStore = create<GatewayState>()((set, get) => {
   }
 
   return {
-    socket: null,
-    connected: false,
-    _reconnectTimeout: null,
-    _heartbeatInterval: null,
-    _reconnectAttempts: 0,
-    _connecting: false,
+    ...IDLE,
     handlers: new Map(),
     _openCallbacks: new Set(),
 
@@ -186,14 +191,7 @@ export const useGatewayStore = create<GatewayState>()((set, get) => {
       const { _reconnectTimeout, _heartbeatInterval, socket } = get();
       if (_reconnectTimeout !== null) deps.clearTimeout(_reconnectTimeout);
       if (_heartbeatInterval !== null) deps.clearInterval(_heartbeatInterval);
-      set({
-        socket: null,
-        connected: false,
-        _reconnectTimeout: null,
-        _heartbeatInterval: null,
-        _reconnectAttempts: 0,
-        _connecting: false,
-      });
+      set(IDLE);
       if (socket) {
         socket.onopen = null;
         socket.onmessage = null;

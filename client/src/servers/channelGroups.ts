@@ -70,7 +70,7 @@ export function slowmodeLabel(seconds: number): string {
   return `${seconds}s`;
 }
 
-export const countBadge = (n: number) => (n > 99 ? '99+' : String(n));
+export { countBadge } from '../shared/countBadge';
 
 /** First letter of each of the first two words. */
 export function initials(name: string): string {

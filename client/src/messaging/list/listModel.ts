@@ -32,7 +32,7 @@ export function rowFlags(messages: Message[], groupingMinutes: number, firstUnre
 
 const plural = (n: number, one: string, many: string) => (n >= 2 ? many : one);
 
-export const jumpBadge = (n: number) => (n > 99 ? '99+' : String(n));
+export { countBadge as jumpBadge } from '../../shared/countBadge';
 export const jumpLabel = (n: number) =>
   n > 0 ? `Aller en bas — ${n} ${plural(n, 'nouveau', 'nouveaux')} ${plural(n, 'message', 'messages')}` : 'Aller en bas';
 export const unreadAnnouncement = (n: number) =>
