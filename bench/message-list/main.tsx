@@ -93,16 +93,25 @@ async function runOne(variant: Variant, rep: number): Promise<Sample> {
 
   let result: { ms: number; moved: number };
   if (variant === 'ours') {
-    // The list asks for older messages itself when scrolled near the top; the page answers later, as a fetch would.
+    // The list asks for older messages itself once the reader has scrolled above every loaded row (it draws
+    // the loaded ones a step at a time first); the page answers later, as a fetch would.
     result = await new Promise((resolve) => {
-      loadMore = () =>
-        new Promise<boolean>((done) =>
+      let asked = false;
+      loadMore = () => {
+        asked = true;
+        return new Promise<boolean>((done) =>
           setTimeout(() => {
             resolve(prepend(channelId, list));
             done(true);
           }, 50),
         );
-      list.scrollTop = 40;
+      };
+      const climb = () => {
+        if (asked) return;
+        list.scrollTop = 40;
+        requestAnimationFrame(climb);
+      };
+      climb();
     });
   } else {
     list.scrollTop = 40;

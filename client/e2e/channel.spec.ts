@@ -89,3 +89,32 @@ test('older messages load at the top without moving the first visible one', asyn
   // the scroll to 40 moved it down by 60 px; the prepended page must add nothing to that
   expect(Math.abs(after!.y - (before!.y + 60))).toBeLessThanOrEqual(1);
 });
+
+test('a long history is drawn a few screens at a time, older rows stay in place and the jump button comes back down', async ({ page, signIn }) => {
+  await signIn(page, 'alice');
+  await page.goto(GENERAL);
+  const list = log(page);
+  const rows = list.locator('[data-msg-row]');
+  await expect(rows).toHaveCount(50);
+  const newest = await rows.last().getAttribute('id');
+  // Climb: every step keeps the row being read where it was, and the list never draws the whole history.
+  const climb = async () => {
+    const id = await rows.nth(1).getAttribute('id');
+    await list.evaluate((el) => (el.scrollTop = 100));
+    const before = await page.locator(`#${id}`).boundingBox();
+    await list.evaluate((el) => (el.scrollTop = 40));
+    await expect(list).toHaveAttribute('aria-busy', 'false');
+    await expect.poll(async () => (await rows.nth(1).getAttribute('id')) !== id).toBe(true);
+    const after = await page.locator(`#${id}`).boundingBox();
+    expect(Math.abs(after!.y - (before!.y + 60))).toBeLessThanOrEqual(1);
+    expect(await rows.count()).toBeLessThanOrEqual(200);
+  };
+  for (let step = 0; step < 6; step++) await climb();
+  await expect(page.locator(`#${newest}`)).toHaveCount(0);
+  await page.getByRole('button', { name: /^Aller en bas/ }).click();
+  await expect(page.locator(`#${newest}`)).toBeInViewport();
+  await expect(page.getByRole('button', { name: /^Aller en bas/ })).toHaveCount(0);
+  // Back at the bottom only the newest rows are drawn; climbing again draws the loaded ones without moving.
+  expect(await rows.count()).toBeLessThanOrEqual(60);
+  for (let step = 0; step < 3; step++) await climb();
+});

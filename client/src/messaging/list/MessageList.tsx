@@ -16,6 +16,18 @@ import type { EmojiMap } from '../markdown';
 import { MessageRow, type Density, type RowActions } from './MessageRow';
 import { firstUnreadId, jumpBadge, jumpLabel, permalink, plainText, quickReactions, rowFlags, unreadAnnouncement } from './listModel';
 import { dayLabel, withDefaults } from './timeLabels';
+import {
+  WHOLE,
+  beforeOlderPage,
+  followEnd,
+  revealAbove,
+  revealBelow,
+  sameWindow,
+  tailWindow,
+  windowAround,
+  windowRange,
+  type ListWindow,
+} from './listWindow';
 import './MessageList.css';
 
 export interface MessageListProps {
@@ -37,8 +49,8 @@ export interface MessageListProps {
 }
 
 const EMPTY: Message[] = [];
-/** Saved scroll offsets per channel, for the application's life. */
-const savedOffsets = new Map<string, number>();
+/** Saved scroll offsets per channel (with the rows drawn then), for the application's life. */
+const savedOffsets = new Map<string, { top: number; win: ListWindow }>();
 
 const readDensity = (): Density => {
   const v = localStorage.getItem('qn_density');
@@ -68,12 +80,21 @@ interface Menu {
   y: number;
 }
 
-/** The first row still visible at the top of the list, and its distance from the list's top. */
-function captureAnchor(el: HTMLElement) {
-  const top = el.getBoundingClientRect().top;
-  for (const row of el.querySelectorAll<HTMLElement>('[data-msg-row]')) {
-    const r = row.getBoundingClientRect();
-    if (r.bottom > top) return { id: row.id, offset: r.top - top, height: el.scrollHeight };
+type Anchor = { id: string | null; offset: number; height: number };
+
+/**
+ * The first row still visible at the top of the list, and its distance from the list's top. The topmost drawn row is
+ * passed over when the next one is visible too: rows arriving above may take its header or day divider away.
+ */
+function captureAnchor(el: HTMLElement): Anchor {
+  const box = el.getBoundingClientRect();
+  const rows = el.querySelectorAll<HTMLElement>('[data-msg-row]');
+  for (let i = 0; i < rows.length; i++) {
+    const r = rows[i]!.getBoundingClientRect();
+    if (r.bottom <= box.top) continue;
+    const next = i === 0 ? rows[1]?.getBoundingClientRect() : undefined;
+    const [row, rect] = next && next.top < box.bottom ? [rows[1]!, next] : [rows[i]!, r];
+    return { id: row.id, offset: rect.top - box.top, height: el.scrollHeight };
   }
   return { id: null, offset: 0, height: el.scrollHeight };
 }
@@ -82,13 +103,18 @@ function captureAnchor(el: HTMLElement) {
  * Puts that row back where it was. Going by the row rather than by the growth of the list keeps the
  * place even when the store drops newer messages to make room for the older ones.
  */
-function restoreAnchor(el: HTMLElement, anchor: { id: string | null; offset: number; height: number }) {
+function restoreAnchor(el: HTMLElement, anchor: Anchor) {
   const row = anchor.id ? document.getElementById(anchor.id) : null;
   if (row && el.contains(row)) el.scrollTop += row.getBoundingClientRect().top - el.getBoundingClientRect().top - anchor.offset;
   else el.scrollTop += el.scrollHeight - anchor.height;
 }
 
+/** Each channel gets a fresh list: open time, unread count at opening, marker and first scroll start over. */
 export function MessageList(props: MessageListProps) {
+  return <ChannelMessageList key={props.channelId} {...props} />;
+}
+
+function ChannelMessageList(props: MessageListProps) {
   const { channelId, serverId, canManageMessages = false, loadError = false } = props;
   const messages = useMessageStore((s) => s.messagesByChannel[channelId] ?? EMPTY);
   const typing = useMessageStore((s) => s.typing[channelId]);
@@ -114,10 +140,12 @@ export function MessageList(props: MessageListProps) {
   const [quick] = useState(() => quickReactions(readRecent()));
 
   const scrollRef = useRef<HTMLDivElement>(null);
-  const [openTime, setOpenTime] = useState(() => Date.now());
-  const unreadAtOpen = useRef(0);
+  const [openTime] = useState(() => Date.now());
+  // Read while rendering, before the host marks the channel read.
+  const [unreadAtOpen] = useState(() => useUnreadStore.getState().counts[channelId] ?? 0);
   const [firstUnread, setFirstUnread] = useState<string | null>(null);
-  const firstUnreadDone = useRef(false);
+  const [win, setWin] = useState<ListWindow>(WHOLE);
+  const started = useRef(false);
   const initialDone = useRef(false);
   const [initialScrolled, setInitialScrolled] = useState(false);
   const atBottom = useRef(true);
@@ -125,8 +153,10 @@ export function MessageList(props: MessageListProps) {
   const [newCount, setNewCount] = useState(0);
   const [loadingOlder, setLoadingOlder] = useState(false);
   const loadingRef = useRef(false);
-  // The row the reader looks at when older messages are requested, and where it stood.
-  const pendingAnchor = useRef<{ id: string | null; offset: number; height: number } | null>(null);
+  // The row the reader looks at when the drawn rows change above it, and where it stood.
+  const pendingAnchor = useRef<Anchor | null>(null);
+  const pendingEnd = useRef(false);
+  const pendingFlash = useRef<string | null>(null);
   const [floatingDay, setFloatingDay] = useState<string | null>(null);
   const floatTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const [flash, setFlash] = useState<string | null>(null);
@@ -135,49 +165,75 @@ export function MessageList(props: MessageListProps) {
   const [showEmpty, setShowEmpty] = useState(false);
   const lastId = useRef<string | undefined>(undefined);
 
-  // Channel change: a fresh opening, read before the host marks the channel read.
-  useLayoutEffect(() => {
-    setOpenTime(Date.now());
-    unreadAtOpen.current = useUnreadStore.getState().counts[channelId] ?? 0;
-    firstUnreadDone.current = false;
-    setFirstUnread(null);
-    initialDone.current = false;
-    setInitialScrolled(false);
-    atBottom.current = true;
-    setShowJump(false);
-    setNewCount(0);
-    setEditing(null);
-    lastId.current = undefined;
-  }, [channelId]);
-
-  if (!firstUnreadDone.current && messages.length > 0) {
-    firstUnreadDone.current = true;
-    const id = firstUnreadId(messages, unreadAtOpen.current);
-    if (id !== firstUnread) setFirstUnread(id);
+  // As soon as messages are there: the first unread one, and the rows to draw around where the reader lands.
+  let shown = win;
+  if (!started.current && messages.length > 0) {
+    started.current = true;
+    const unreadId = firstUnreadId(messages, unreadAtOpen);
+    if (unreadId !== firstUnread) setFirstUnread(unreadId);
+    const saved = savedOffsets.get(channelId);
+    const target = highlightId && messages.some((m) => m.id === highlightId) ? highlightId : unreadId;
+    shown =
+      target || !saved || highlightId || unreadAtOpen > 0
+        ? windowAround(messages, target)
+        : saved.win.startId === null || messages.some((m) => m.id === saved.win.startId)
+          ? saved.win
+          : tailWindow(messages);
+    setWin(shown);
   }
+  const { start, end } = windowRange(messages, shown);
 
   const latest = useRef(props);
   latest.current = props;
   const messagesRef = useRef(messages);
   messagesRef.current = messages;
+  const winRef = useRef(shown);
+  winRef.current = shown;
+  const rangeRef = useRef({ start, end, len: messages.length });
+  rangeRef.current = { start, end, len: messages.length };
+
+  /** Changes the drawn rows and keeps the row being read where it is. */
+  const moveWindow = useCallback((next: ListWindow | null) => {
+    const el = scrollRef.current;
+    if (!next || sameWindow(next, winRef.current)) return false;
+    if (el && pendingAnchor.current === null) pendingAnchor.current = captureAnchor(el);
+    winRef.current = next;
+    setWin(next);
+    return true;
+  }, []);
 
   const scrollToEnd = useCallback((smooth: boolean) => {
     const el = scrollRef.current;
     if (!el) return;
+    const { end: e, len } = rangeRef.current;
+    if (e < len) {
+      // The newest rows aren't drawn: draw them, then go down once they are.
+      pendingEnd.current = true;
+      winRef.current = tailWindow(messagesRef.current);
+      setWin(winRef.current);
+      return;
+    }
     if (smooth && typeof el.scrollTo === 'function') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
     else el.scrollTop = el.scrollHeight;
   }, []);
 
   const flashRow = useCallback((id: string) => {
     const row = document.getElementById(`msg-${id}`);
-    if (!row) return false;
+    if (!row) {
+      // Loaded but not drawn: draw the rows around it first.
+      if (!messagesRef.current.some((m) => m.id === id)) return false;
+      pendingFlash.current = id;
+      winRef.current = windowAround(messagesRef.current, id);
+      setWin(winRef.current);
+      return true;
+    }
     row.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
     setFlash(id);
     setTimeout(() => setFlash((f) => (f === id ? null : f)), 2000);
     return true;
   }, []);
 
-  // Initial position, then following new messages and keeping the place when older ones come in.
+  // Initial position, then following new messages and keeping the place when rows come in above.
   useLayoutEffect(() => {
     const el = scrollRef.current;
     if (!el || messages.length === 0) return;
@@ -190,10 +246,10 @@ export function MessageList(props: MessageListProps) {
       if (marker && !highlightId) {
         el.scrollTop = marker.offsetTop - el.clientHeight / 2;
         const d = el.scrollHeight - el.scrollTop - el.clientHeight;
-        atBottom.current = d < 60;
-        setShowJump(d > 200);
-      } else if (saved !== undefined && !highlightId && unreadAtOpen.current === 0) {
-        el.scrollTop = saved;
+        atBottom.current = d < 60 && end === messages.length;
+        setShowJump(d > 200 || end < messages.length);
+      } else if (saved !== undefined && !highlightId && unreadAtOpen === 0) {
+        el.scrollTop = saved.top;
         atBottom.current = false;
         setShowJump(true);
       } else scrollToEnd(false);
@@ -201,61 +257,87 @@ export function MessageList(props: MessageListProps) {
     }
     if (pendingAnchor.current !== null) {
       restoreAnchor(el, pendingAnchor.current);
-      pendingAnchor.current = null;
+      // While an older page is on its way the place is kept on every commit until it has arrived.
+      if (!loadingRef.current) pendingAnchor.current = null;
+    }
+    if (pendingEnd.current && end === messages.length) {
+      pendingEnd.current = false;
+      el.scrollTop = el.scrollHeight;
+    }
+    if (pendingFlash.current !== null) {
+      const id = pendingFlash.current;
+      pendingFlash.current = null;
+      if (document.getElementById(`msg-${id}`)) flashRow(id);
     }
     const last = messages.at(-1)?.id;
     if (last !== lastId.current) {
       lastId.current = last;
       if (atBottom.current) {
-        scrollToEnd(true);
+        const next = followEnd(messages, winRef.current);
+        if (!sameWindow(next, winRef.current)) {
+          winRef.current = next;
+          setWin(next);
+          pendingEnd.current = true;
+        } else scrollToEnd(true);
         setNewCount(0);
       } else setNewCount((n) => n + 1);
     }
-  }, [messages, channelId, firstUnread, highlightId, scrollToEnd]);
+  }, [messages, win, channelId, firstUnread, highlightId, unreadAtOpen, end, scrollToEnd, flashRow]);
 
   const onScroll = useCallback(() => {
     const el = scrollRef.current;
     if (!el) return;
+    const { start: s, end: e, len } = rangeRef.current;
     const d = el.scrollHeight - el.scrollTop - el.clientHeight;
-    atBottom.current = d < 60;
-    setShowJump(d > 200);
-    if (d < 60) setNewCount(0);
-    if (initialDone.current) {
-      if (d > 200) savedOffsets.set(channelId, el.scrollTop);
-      else savedOffsets.delete(channelId);
-      const top = el.getBoundingClientRect().top + 8;
-      let label: string | null = null;
-      for (const sep of el.querySelectorAll<HTMLElement>('[data-date-label]')) {
-        if (sep.getBoundingClientRect().top < top) label = sep.dataset.dateLabel ?? null;
-        else break;
-      }
-      setFloatingDay(label);
-      if (floatTimer.current) clearTimeout(floatTimer.current);
-      floatTimer.current = setTimeout(() => setFloatingDay(null), 1200);
+    atBottom.current = d < 60 && e === len;
+    setShowJump(d > 200 || e < len);
+    if (d < 60 && e === len) setNewCount(0);
+    if (!initialDone.current) return;
+    if (d > 200 || e < len) savedOffsets.set(channelId, { top: el.scrollTop, win: winRef.current });
+    else savedOffsets.delete(channelId);
+    const top = el.getBoundingClientRect().top + 8;
+    let label: string | null = null;
+    for (const sep of el.querySelectorAll<HTMLElement>('[data-date-label]')) {
+      if (sep.getBoundingClientRect().top < top) label = sep.dataset.dateLabel ?? null;
+      else break;
     }
-    if (el.scrollTop < 80 && !loadingRef.current && initialDone.current) {
-      loadingRef.current = true;
-      setLoadingOlder(true);
-      pendingAnchor.current = captureAnchor(el);
-      latest.current
-        .onLoadMore()
-        .catch(() => false)
-        .then((added) => {
-          loadingRef.current = false;
-          setLoadingOlder(false);
-          if (!added) {
-            pendingAnchor.current = null;
-            return;
-          }
-          // The layout effect normally restores the place; this catches a render that came later.
-          requestAnimationFrame(() => {
-            if (pendingAnchor.current === null) return;
-            restoreAnchor(el, pendingAnchor.current);
-            pendingAnchor.current = null;
-          });
+    setFloatingDay(label);
+    if (floatTimer.current) clearTimeout(floatTimer.current);
+    floatTimer.current = setTimeout(() => setFloatingDay(null), 1200);
+
+    // Loaded rows not drawn yet come first; the host is asked for older pages only above the first loaded row.
+    if (e < len && d < el.clientHeight) moveWindow(revealBelow(messagesRef.current, winRef.current));
+    if (el.scrollTop >= 80 || loadingRef.current) return;
+    if (s > 0) {
+      moveWindow(revealAbove(messagesRef.current, winRef.current));
+      return;
+    }
+    loadingRef.current = true;
+    setLoadingOlder(true);
+    pendingAnchor.current = captureAnchor(el);
+    const room = beforeOlderPage(messagesRef.current, winRef.current);
+    if (!sameWindow(room, winRef.current)) {
+      winRef.current = room;
+      setWin(room);
+    }
+    latest.current
+      .onLoadMore()
+      .catch(() => false)
+      .then((added) => {
+        loadingRef.current = false;
+        setLoadingOlder(false);
+        if (!added) {
+          pendingAnchor.current = null;
+          return;
+        }
+        // The layout effect normally restores the place; this catches a render that came later.
+        requestAnimationFrame(() => {
+          if (pendingAnchor.current === null) return;
+          restoreAnchor(el, pendingAnchor.current);
+          pendingAnchor.current = null;
         });
-    }
-  }, [channelId]);
+      });
+  }, [channelId, moveWindow]);
 
   useEffect(() => () => void (floatTimer.current && clearTimeout(floatTimer.current)), []);
 
@@ -479,8 +561,8 @@ export function MessageList(props: MessageListProps) {
             <p>Soyez le premier à envoyer un message !</p>
           </div>
         )}
-        {messages.map((m, i) => {
-          const f = flags[i]!;
+        {messages.slice(start, end).map((m, k) => {
+          const f = flags[start + k]!;
           const own = !!meId && m.author_id === meId;
           return (
             <MessageRow
