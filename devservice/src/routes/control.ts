@@ -1,6 +1,9 @@
 import type { FastifyInstance } from 'fastify';
 import { demoState } from '../demo.js';
-import { addUser, findUserByEmail, publicSelf } from '../state.js';
+import { addUser, findUserByEmail, nextId as nextIdOf, publicSelf } from '../state.js';
+import { addChannel, addMember, addServer } from '../community.js';
+import { addMessage } from '../chat.js';
+import { composerOf } from '../composerData.js';
 import { fail, str, type Ctx } from '../context.js';
 import { publish } from '../events.js';
 
@@ -104,4 +107,63 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.get('/__test/gateway', async () => ({ connections: ctx.gateway?.counts() ?? {} }));
+
+  /**
+   * Puts each given text into every user-written field the client shows: a user (author of a message
+   * with the text, answered by bob with attachments and a reaction under an emoji of that name), a
+   * channel of server 1, and a server of alice's with a channel holding a batch of these messages.
+   */
+  app.post('/__test/seed/xss', async (req) => {
+    const b = (req.body ?? {}) as Record<string, unknown>;
+    const texts = b.payloads;
+    const size = typeof b.batch === 'number' && Number.isInteger(b.batch) && b.batch > 0 ? b.batch : 16;
+    if (!Array.isArray(texts) || !texts.length || !texts.every((t) => typeof t === 'string' && t)) throw fail(400, 'payloads attendu');
+    const state = ctx.state;
+    const password_hash = state.users.get('1')?.password_hash;
+    const emojis = composerOf(state).emojis;
+    const cafe = '/uploads/emoji-cafe/cafe.svg';
+    const start = Date.now() - texts.length * 3 * 1000;
+    let clock = 0;
+    const at = () => new Date(start + ++clock * 1000).toISOString();
+    const users = (texts as string[]).map((t, i) => {
+      const u = addUser(state, { username: t, email: `xss${i}@quillnest.test`, password: 'x', password_hash });
+      addMember(state, '1', u.id);
+      return u.id;
+    });
+    const channels = (texts as string[]).map((t) => addChannel(state, { server_id: '1', name: t, type: 'text', topic: t }).id);
+    const batches = [];
+    for (let from = 0; from < texts.length; from += size) {
+      const batch = (texts as string[]).slice(from, from + size);
+      const server = addServer(state, { name: batch[0]!, owner_id: '1' });
+      addMember(state, server.id, '2');
+      const channel = addChannel(state, { server_id: server.id, name: batch[0]!, type: 'text', topic: batch.join(' ') });
+      emojis.set(server.id, batch.map((t, k) => ({ id: `xss-${from + k}`, name: t, url: cafe })));
+      const rows = batch.map((t, k) => {
+        const author = users[from + k]!;
+        const common = { channel_id: channel.id, server_id: server.id };
+        const content = addMessage(state, { ...common, author_id: author, content: t, created_at: at() });
+        const markup = addMessage(state, {
+          ...common,
+          author_id: author,
+          content: `[${t}](https://example.org/lien)\n[lien](https://example.org/${t})\n\`\`\`${t}\nx\n\`\`\``,
+          created_at: at(),
+        });
+        const reply = addMessage(state, {
+          ...common,
+          author_id: '2',
+          content: 'réponse',
+          reply_to: content.id,
+          created_at: at(),
+          attachments: [
+            { id: nextIdOf(state), url: cafe, filename: t, content_type: 'image/svg+xml', size: 100, expires_at: null },
+            { id: nextIdOf(state), url: cafe, filename: t, content_type: 'application/octet-stream', size: 100, expires_at: null },
+          ],
+          reactions: new Map([[t, new Set(['1'])]]),
+        });
+        return { index: from + k, content: content.id, markup: markup.id, reply: reply.id };
+      });
+      batches.push({ server_id: server.id, channel_id: channel.id, rows });
+    }
+    return { users, channels, batches };
+  });
 }
