@@ -5,7 +5,7 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP_ORIGIN, DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, startDesktop, startService } from './harness.mjs';
+import { APP_ORIGIN, DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, signIn, startDesktop, startService, stubCalls } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 let service;
@@ -26,14 +26,23 @@ async function withHost(fn) {
 
 const storage = (host) => host.exec('return Object.fromEntries(Object.entries(localStorage));');
 
-async function signIn(host, name) {
-  await host.waitForPath('/login');
-  // The first-run introduction would cover the page.
-  await host.exec("localStorage.setItem('qn_onboarding_done', 'true');");
-  await host.type(await host.find('#login-email'), mail(name));
-  await host.type(await host.find('#login-password'), DEMO_PASSWORD);
-  await host.click(await host.find('button[type=submit]'));
-  await host.waitForPath('/friends');
+/** A user's own REST session with the service, as another client of theirs would have. */
+async function restSession(name) {
+  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ email: mail(name), password: DEMO_PASSWORD }),
+  }).then((r) => r.json());
+  assert.ok(login.access_token, `${name} signed in`);
+  return async (method, path, body) => {
+    const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
+      method,
+      headers: { authorization: `Bearer ${login.access_token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    assert.ok(res.ok, `${method} ${path}: ${res.status}`);
+    return res.json();
+  };
 }
 
 /** The policy the host must send: the configured one with every script file's hash, in table order. */
@@ -116,10 +125,7 @@ test('signed-in journey: tokens, deep route reload, renewal, links, content poli
 });
 
 test('a mention while the window is hidden becomes a desktop notification whose click brings it back on the message', async () => {
-  const stubsLog = process.env.QN_STUBS_LOG;
-  assert.ok(stubsLog, 'the desktop stubs log (run through scripts/test-desktop.sh)');
-  const notifies = () =>
-    readFileSync(stubsLog, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.call === 'Notify');
+  const notifies = () => stubCalls('Notify');
   const visible = () => {
     try {
       return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Quillnest$'], { encoding: 'utf8' }).trim() !== '';
@@ -138,16 +144,8 @@ test('a mention while the window is hidden becomes a desktop notification whose 
     execFileSync('wmctrl', ['-c', 'Quillnest']);
     await waitFor(() => !visible(), { what: 'the window to hide' });
 
-    const bob = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({ email: mail('bob'), password: DEMO_PASSWORD }),
-    }).then((r) => r.json());
-    const posted = await fetch(`${SERVICE_ORIGIN}/api/servers/1/channels/7/messages`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json', authorization: `Bearer ${bob.access_token}` },
-      body: JSON.stringify({ content: '@alice **urgent** : <b>on se voit</b> ?' }),
-    }).then((r) => r.json());
+    const bob = await restSession('bob');
+    const posted = await bob('POST', '/servers/1/channels/7/messages', { content: '@alice **urgent** : <b>on se voit</b> ?' });
 
     const note = await waitFor(() => notifies().slice(before)[0], { timeout: 20000, what: 'a Notify call' });
     assert.equal(note.summary, 'bob');
@@ -159,5 +157,49 @@ test('a mention while the window is hidden becomes a desktop notification whose 
     await waitFor(visible, { what: 'the window to come back' });
     await host.waitForPath('/servers/1/channels/7');
     assert.match(await host.url(), new RegExp(`highlight=${posted.id}$`));
+  });
+});
+
+test('alice sends in #général from the host and bob\'s answer, posted through his own session, appears live', async () => {
+  await withHost(async (host) => {
+    await signIn(host, 'alice');
+    await host.clickFresh('css selector', 'a[href="/servers/1"]');
+    await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='général']");
+    await host.waitForPath('/servers/1/channels/7');
+    // A reload would lose this mark; finding it at the end shows the answer came live.
+    await host.exec('window.__notReloaded = true;');
+
+    const text = 'Bonjour depuis le bureau ☕ <b>pas du HTML</b>';
+    const box = await host.find('textarea[data-message-input]');
+    await host.type(box, text);
+    await host.type(box, '\uE007');
+    const bob = await restSession('bob');
+    const sent = await waitFor(
+      async () => (await bob('GET', '/servers/1/channels/7/messages')).find((m) => m.content === text),
+      { what: "alice's message at the service" },
+    );
+    assert.equal(sent.author_username, 'alice');
+    const row = (id) =>
+      host.exec(
+        `const row = document.getElementById('msg-' + arguments[0]);
+         return row && { content: row.querySelector('.qn-msg-content')?.textContent, bold: !!row.querySelector('.qn-msg-content b') };`,
+        id,
+      );
+    assert.deepEqual(await waitFor(() => row(sent.id), { what: "alice's row" }), { content: text, bold: false });
+    assert.equal(await host.exec('return document.querySelector("textarea[data-message-input]").value;'), '');
+
+    const answer = await bob('POST', '/servers/1/channels/7/messages', { content: 'Bien reçu, alice !', reply_to: sent.id });
+    const shown = await waitFor(
+      () =>
+        host.exec(
+          `const row = document.getElementById('msg-' + arguments[0]);
+           return row && { author: row.querySelector('.qn-msg-author')?.textContent, content: row.querySelector('.qn-msg-content')?.textContent,
+             reply: row.querySelector('.qn-msg-reply')?.textContent };`,
+          answer.id,
+        ),
+      { what: "bob's answer" },
+    );
+    assert.deepEqual(shown, { author: 'bob', content: 'Bien reçu, alice !', reply: `↱ alice ${text}` });
+    assert.equal(await host.exec('return window.__notReloaded === true;'), true);
   });
 });

@@ -40,7 +40,13 @@ export async function startService() {
   return {
     control,
     requests: async () => (await control('requests')).requests,
-    stop: () => proc.kill('SIGTERM'),
+    // Resolves once the port is free again, for the next file's service.
+    stop: () =>
+      new Promise((resolve) => {
+        if (proc.exitCode !== null || proc.signalCode !== null) return resolve();
+        proc.once('exit', () => resolve());
+        proc.kill('SIGTERM');
+      }),
   };
 }
 
@@ -67,4 +73,21 @@ export async function startDesktop() {
   session.opened = () =>
     existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
   return session;
+}
+
+/** Calls the desktop stubs logged so far (run through scripts/test-desktop.sh), e.g. `Notify`. */
+export function stubCalls(call) {
+  const log = process.env.QN_STUBS_LOG;
+  if (!log) throw new Error('the desktop stubs log is missing (run through scripts/test-desktop.sh)');
+  return readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.call === call);
+}
+
+export async function signIn(host, name) {
+  await host.waitForPath('/login');
+  // The first-run introduction would cover the page.
+  await host.exec("localStorage.setItem('qn_onboarding_done', 'true');");
+  await host.type(await host.find('#login-email'), mail(name));
+  await host.type(await host.find('#login-password'), DEMO_PASSWORD);
+  await host.click(await host.find('button[type=submit]'));
+  await host.waitForPath('/friends');
 }

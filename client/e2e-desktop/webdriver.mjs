@@ -76,6 +76,11 @@ export class Session {
     });
   }
 
+  /** Later scripts run inside this frame element's document; `null` goes back to the top. */
+  switchToFrame(element) {
+    return this.cmd('POST', '/frame', { id: element === null ? null : { [ELEMENT]: element } });
+  }
+
   navigate(url) {
     return this.cmd('POST', '/url', { url });
   }
