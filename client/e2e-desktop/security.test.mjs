@@ -155,6 +155,13 @@ test('from a same-origin, a srcdoc and a sandboxed frame every bridge operation 
     assert.deepEqual(stubCalls('Notify').filter((n) => /xss-frame/.test(JSON.stringify(n))), []);
     const topSeen = await host.exec('return window.__topSeen;');
     assert.deepEqual(topSeen.filter((d) => d.dir === 'reply' && d.id >= 900000), [], 'no reply to a forged request');
+    // The same message posted by the top page itself is answered: the frames' were refused for where they came from.
+    await host.exec(`window.postMessage({ tag: 'quillnest-bridge', dir: 'request', id: 899999, op: 'app.version', args: {} }, '*');`);
+    const own = await waitFor(
+      async () => (await host.exec('return window.__topSeen;')).find((d) => d.dir === 'reply' && d.id === 899999),
+      { what: 'the reply to the top page' },
+    );
+    assert.equal(own.ok, true);
 
     let tried = 0;
     for (const [id] of frames) {
