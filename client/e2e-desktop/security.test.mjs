@@ -105,7 +105,7 @@ const ATTACK = `
     document.body.appendChild(a);
     a.click();
   } catch (e) { out.errors.push(String(e)); }
-  return { href: location.href, origin: String(location.origin), hasBridge: !!own, hasHandler: !!handler, sameOriginTop: (() => { try { return !!top.document; } catch { return false; } })() };
+  return { inlineRan: !!window.__inlineRan, shown: document.querySelector('p') ? document.querySelector('p').textContent : '', href: location.href, origin: String(location.origin), hasBridge: !!own, hasHandler: !!handler, sameOriginTop: (() => { try { return !!top.document; } catch { return false; } })() };
 `;
 
 test('from a same-origin, a srcdoc and a sandboxed frame every bridge operation is refused and nothing reaches the desktop', async () => {
@@ -116,10 +116,12 @@ test('from a same-origin, a srcdoc and a sandboxed frame every bridge operation 
     // The top page keeps every bridge message it sees from now on.
     await host.exec(`window.__topSeen = [];
       addEventListener('message', (e) => { if (e.data && e.data.tag === 'quillnest-bridge') window.__topSeen.push(e.data); });`);
+    // A frame's own markup may not run script either: the page's policy holds inside it.
+    const inline = `<p>cadre</p><script>window.__inlineRan = true;</script><img src="data:," onerror="window.__inlineRan = true">`;
     const frames = [
       ['qn-frame-blank', {}],
-      ['qn-frame-srcdoc', { srcdoc: '<p>srcdoc</p>' }],
-      ['qn-frame-sandbox', { sandbox: 'allow-scripts', srcdoc: '<p>sandbox</p>' }],
+      ['qn-frame-srcdoc', { srcdoc: inline }],
+      ['qn-frame-sandbox', { sandbox: 'allow-scripts', srcdoc: inline }],
     ];
     const seen = {};
     for (const [id, attrs] of frames) {
@@ -139,7 +141,10 @@ test('from a same-origin, a srcdoc and a sandboxed frame every bridge operation 
     assert.equal(seen['qn-frame-blank'].sameOriginTop, true);
     assert.equal(seen['qn-frame-srcdoc'].sameOriginTop, true);
     assert.equal(seen['qn-frame-sandbox'].sameOriginTop, false);
-    for (const s of Object.values(seen)) assert.deepEqual([s.hasBridge, s.hasHandler], [false, false], JSON.stringify(s));
+    // The inline script had its chance: the markup around it was drawn.
+    assert.equal(seen['qn-frame-srcdoc'].shown, 'cadre');
+    assert.equal(seen['qn-frame-sandbox'].shown, 'cadre');
+    for (const s of Object.values(seen)) assert.deepEqual([s.hasBridge, s.hasHandler, s.inlineRan], [false, false, false], JSON.stringify(s));
 
     // The page's own calls after the frames' go through, in order: once they are answered and have
     // reached the desktop, anything the frames got through would have too.
