@@ -311,7 +311,7 @@ describe('row elements', () => {
     expect(screen.queryByRole('dialog', { name: 'Profil de bob' })).toBeNull();
   });
 
-  test.each([
+  test.each<[string, Partial<Message>, boolean, Record<string, unknown>?]>([
     ['a plain message with a link', { content: 'voir https://react.dev/learn.' }, true],
     ['previews switched off', { content: 'voir https://react.dev/learn' }, false, { link_preview: false }],
     ['an attachment', { content: 'https://react.dev/learn', attachments: [img('z')] }, false],
