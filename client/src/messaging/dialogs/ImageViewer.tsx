@@ -59,7 +59,12 @@ export function ImageViewer({ images, start, onClose }: Props) {
     return () => window.removeEventListener('keydown', onKey);
   }, [go, onClose]);
 
-  const abs = new URL(url, window.location.href).href;
+  let abs = url;
+  try {
+    abs = new URL(url, window.location.href).href;
+  } catch {
+    /* kept as given */
+  }
   const canCopyImage = typeof ClipboardItem !== 'undefined' && !!navigator.clipboard?.write;
   const copyImage = async () => {
     try {
