@@ -213,7 +213,7 @@ describe('who reacted', () => {
     expect(spy).toHaveBeenCalledWith('m1', '👍');
   });
 
-  test('a touch held 450 ms shows the tooltip and the tap that ends it does not toggle', async () => {
+  test('a touch held 450 ms shows the tooltip (not the row menu) and the tap that ends it does not toggle', async () => {
     server.use(reactors());
     const vibrate = vi.fn();
     Object.defineProperty(navigator, 'vibrate', { value: vibrate, configurable: true });
@@ -221,8 +221,9 @@ describe('who reacted', () => {
     const chip = screen.getByRole('button', { name: '👍 — 2 réactions' });
     vi.useFakeTimers({ shouldAdvanceTime: true });
     fireEvent.touchStart(chip, { touches: [{ clientX: 50, clientY: 200 }] });
-    await act(() => vi.advanceTimersByTimeAsync(450));
+    await act(() => vi.advanceTimersByTimeAsync(600));
     vi.useRealTimers();
+    expect(screen.queryByRole('menu')).toBeNull();
     fireEvent.touchEnd(chip);
     fireEvent.click(chip);
     expect(await screen.findByRole('tooltip', { name: '👍 — 2 réactions' })).toBeInTheDocument();
@@ -341,6 +342,8 @@ describe('row elements', () => {
   test('double-click opens the bar, whose pick only adds, even a reaction that is mine', async () => {
     const mine: Message[] = [{ ...base[0]!, reactions: [{ emoji: '🎉', count: 1, me: true }] }];
     const { props } = mount({ messages: mine });
+    fireEvent.doubleClick(screen.getByRole('button', { name: '🎉 — 1 réaction' }));
+    expect(screen.queryByRole('group', { name: 'Réactions rapides' })).toBeNull();
     fireEvent.doubleClick(row('m1'), { clientX: 300, clientY: 300 });
     const bar = screen.getByRole('group', { name: 'Réactions rapides' });
     expect(within(bar).getAllByRole('button').map((b) => b.textContent)).toEqual(['👍', '❤️', '😂', '🎉', '🔥']);
@@ -415,6 +418,21 @@ describe('touch gestures', () => {
     const { props } = mount();
     swipe(row('m1'), points);
     expect((props.onReply as ReturnType<typeof vi.fn>).mock.calls.length).toBe(replies ? 1 : 0);
+  });
+
+  test.each([
+    ['held still opens the menu', 0, true],
+    ['moved cancels it', 15, false],
+  ])('a touch %s', async (_name, move, opens) => {
+    const vibrate = vi.fn();
+    Object.defineProperty(navigator, 'vibrate', { value: vibrate, configurable: true });
+    mount();
+    vi.useFakeTimers();
+    fireEvent.touchStart(row('m1'), { touches: [{ clientX: 20, clientY: 20 }] });
+    fireEvent.touchMove(row('m1'), { touches: [{ clientX: 20 + move, clientY: 20 }] });
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(screen.queryByRole('menu', { name: 'Actions du message' }) !== null).toBe(opens);
+    expect(vibrate.mock.calls).toEqual(opens ? [[20]] : []);
   });
 
   test('a double tap toggles ❤️', () => {

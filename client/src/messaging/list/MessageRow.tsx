@@ -275,7 +275,11 @@ function MessageRowImpl(props: MessageRowProps) {
         onMouseLeave={() => setHover(false)}
         onFocus={() => setHover(true)}
         onContextMenu={onContext}
-        onDoubleClick={(e) => !editing && actions.openDoubleBar(m.id, e.clientX, e.clientY)}
+        onDoubleClick={(e) => {
+          // quick presses on the row's own controls are not a request for the bar
+          if (editing || (e.target as Element).closest?.('button, a, textarea, input')) return;
+          actions.openDoubleBar(m.id, e.clientX, e.clientY);
+        }}
         {...touch.handlers}
         style={touch.slide ? { transform: `translateX(${touch.slide}px)` } : undefined}
       >

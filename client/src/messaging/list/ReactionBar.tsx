@@ -56,6 +56,8 @@ function Chip({ messageId, r, emojis, actions }: { messageId: string; r: Reactio
       onMouseMove={(e) => (pointer.current = { x: e.clientX, y: e.clientY })}
       onMouseLeave={stop}
       onTouchStart={(e) => {
+        // the row's own long press would open the menu over the tooltip
+        e.stopPropagation();
         const t = e.touches[0];
         if (t) pointer.current = { x: t.clientX, y: t.clientY };
         held.current = false;
