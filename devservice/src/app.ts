@@ -15,6 +15,7 @@ import { gatewayRoutes } from './gateway.js';
 import { userRoutes } from './routes/users.js';
 import { serverRoutes } from './routes/servers.js';
 import { channelAccess, messageRoutes, relayTyping } from './routes/messages.js';
+import { messageActionRoutes } from './routes/messageActions.js';
 import { notificationRoutes } from './routes/notifications.js';
 import { MAX_UPLOAD_BYTES, composerRoutes, uploadRoutes } from './routes/composer.js';
 
@@ -73,6 +74,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       userRoutes(api, ctx);
       serverRoutes(api, ctx);
       messageRoutes(api, ctx);
+      messageActionRoutes(api, ctx);
       composerRoutes(api, ctx);
       notificationRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));

@@ -56,6 +56,26 @@ export const messageCalls = {
   setChannelNotif: (cid: string, level: string, muted: boolean) => client.post(`/user/channel-notif/${encodeURIComponent(cid)}`, { level, muted }),
   markRead: (cid: string) => client.post(`/channels/${encodeURIComponent(cid)}/read`),
   userSettings: async () => (await client.get('/user/settings')).data as unknown,
+  save: (mid: string, cid: string, sid: string) => client.post('/saved', { message_id: mid, channel_id: cid, server_id: sid || null }),
+  translate: async (mid: string) => {
+    const t = (await client.post<{ translated?: unknown }>(`/messages/${encodeURIComponent(mid)}/translate`, { target_lang: 'fr' })).data.translated;
+    if (typeof t !== 'string') throw new Error('no translation');
+    return t;
+  },
+  reactors: async (mid: string, emoji: string) => {
+    const users = (await client.get<{ users?: unknown }>('/reactions', { params: { message_id: mid, emoji } })).data.users;
+    return (Array.isArray(users) ? users : []) as Reactor[];
+  },
+  membersDetailed: async (sid: string) => {
+    const list = (await client.get<unknown>(`/servers/${encodeURIComponent(sid)}/members/detailed`)).data;
+    return (Array.isArray(list) ? list : []) as { user_id: string; roles?: unknown[] }[];
+  },
 };
+
+export interface Reactor {
+  user_id: string;
+  username: string;
+  avatar: string | null;
+}
 
 export type { Attachment, Message };

@@ -7,6 +7,17 @@ export const messageKeys = {
   userMentions: () => ['user_mentions'] as const,
   userSettings: () => ['user-settings'] as const,
   channelNotif: (channelId: string) => ['channel-notif', channelId] as const,
+  membersDetailed: (serverId: string) => ['members_detailed', serverId] as const,
+  customEmojis: (serverId: string) => ['custom_emojis', serverId] as const,
+};
+
+export const dialogKeys = {
+  og: (url: string) => ['og', url] as const,
+  user: (userId: string) => ['user', userId] as const,
+  profile: (userId: string) => ['profile', userId] as const,
+  myServers: () => ['my_servers'] as const,
+  serverChannels: (serverId: string) => ['server_channels', serverId] as const,
+  messageEdits: (messageId: string) => ['message_edits', messageId] as const,
 };
 
 export const composerKeys = {

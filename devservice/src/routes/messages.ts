@@ -1,4 +1,5 @@
 import { markChannelRead } from './notifications.js';
+import { recordEdit } from './messageActions.js';
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { currentUser, fail, type Ctx } from '../context.js';
 import type { ChannelAccess } from '../gateway.js';
@@ -147,8 +148,10 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     if (msg.author_id !== user.id) throw fail(403, 'Tu ne peux modifier que tes propres messages');
     const content = contentOf(bodyOf(req).content);
     if (content === null && msg.attachments.length === 0) throw fail(400, 'Message vide');
+    const at = new Date().toISOString();
+    if (content !== msg.content) recordEdit(st(), msg, at);
     msg.content = content;
-    msg.edited_at = new Date().toISOString();
+    msg.edited_at = at;
     publishToChannel(ch.id, { type: 'MESSAGE_UPDATE', channel_id: ch.id, message_id: msg.id, content, edited_at: msg.edited_at });
     return { id: msg.id, content, edited_at: msg.edited_at };
   });

@@ -4,38 +4,63 @@ import type { Attachment } from '../../core/messageStore';
 import { SERVER_URL } from '../../core/client';
 import { fileSize } from './listModel';
 
-const srcOf = (url: string) => (/^https?:\/\//.test(url) ? url : `${SERVER_URL}${url}`);
+export const mediaUrl = (url: string) => (/^https?:\/\//.test(url) ? url : `${SERVER_URL}${url}`);
 const expired = (at: string | null | undefined) => !!at && Date.parse(at) <= Date.now();
+const REVEAL = 'Contenu potentiellement explicite — cliquer pour afficher';
 
-function Image({ a }: { a: Attachment }) {
+function Image({ a, blurred, onOpen, onReveal }: { a: Attachment; blurred: boolean; onOpen: () => void; onReveal: () => void }) {
   const [loaded, setLoaded] = useState(false);
   return (
-    <figure className="qn-att-image">
-      <a href={srcOf(a.url)} target="_blank" rel="noreferrer">
-        <img src={srcOf(a.url)} alt={a.filename} loading="lazy" decoding="async" className={loaded ? 'qn-loaded' : ''} onLoad={() => setLoaded(true)} />
-      </a>
+    <figure className={blurred ? 'qn-att-image qn-att-blurred' : 'qn-att-image'}>
+      <button type="button" className="qn-att-image-open" aria-label={blurred ? undefined : `Ouvrir ${a.filename}`} disabled={blurred} onClick={onOpen}>
+        <img src={mediaUrl(a.url)} alt={a.filename} loading="lazy" decoding="async" className={loaded ? 'qn-loaded' : ''} onLoad={() => setLoaded(true)} />
+      </button>
+      {blurred && (
+        <button type="button" className="qn-att-reveal" onClick={onReveal}>
+          {REVEAL}
+        </button>
+      )}
       {a.expires_at && <figcaption>{expired(a.expires_at) ? 'Expiré' : `Expire ${format(new Date(a.expires_at), 'dd/MM HH:mm')}`}</figcaption>}
     </figure>
   );
 }
 
-export function MessageAttachments({ attachments }: { attachments: Attachment[] }) {
+interface Props {
+  attachments: Attachment[];
+  /** media hidden by the explicit-content filter until revealed */
+  blurred?: boolean;
+  onReveal?: () => void;
+  /** index among the message's images */
+  onOpenImage?: (index: number) => void;
+}
+
+export function MessageAttachments({ attachments, blurred = false, onReveal = () => {}, onOpenImage = () => {} }: Props) {
+  let imageIndex = 0;
   return (
     <div className="qn-attachments">
       {attachments.map((a) => {
         const type = a.content_type ?? '';
-        if (type.startsWith('image/')) return <Image key={a.id} a={a} />;
+        if (type.startsWith('image/')) {
+          const i = imageIndex++;
+          return <Image key={a.id} a={a} blurred={blurred} onReveal={onReveal} onOpen={() => !blurred && onOpenImage(i)} />;
+        }
         if (type.startsWith('video/'))
           return (
             <div key={a.id} className="qn-att-video">
-              <video src={srcOf(a.url)} controls preload="metadata" />
+              {blurred ? (
+                <button type="button" className="qn-att-reveal qn-att-video-hidden" onClick={onReveal}>
+                  {REVEAL}
+                </button>
+              ) : (
+                <video src={mediaUrl(a.url)} controls preload="metadata" />
+              )}
               {a.expires_at && (
                 <div>{expired(a.expires_at) ? 'Vidéo expirée' : `Expire le ${format(new Date(a.expires_at), 'dd/MM/yyyy HH:mm')}`}</div>
               )}
             </div>
           );
         return (
-          <a key={a.id} className="qn-att-file" href={srcOf(a.url)} download={a.filename} target="_blank" rel="noreferrer">
+          <a key={a.id} className="qn-att-file" href={mediaUrl(a.url)} download={a.filename} target="_blank" rel="noreferrer">
             <span>{a.filename}</span> <small>{fileSize(a.size ?? 0)}</small>
           </a>
         );

@@ -10,6 +10,7 @@ import { useUnreadStore } from '../../core/unreadStore';
 import { ask } from '../../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../../shared/ContextMenu';
 import { messageCalls } from '../messageApi';
+import { useRowExtras, type ListActions } from './useRowExtras';
 import { messageKeys } from '../queryKeys';
 import { insertMention } from '../mention';
 import type { EmojiMap } from '../markdown';
@@ -401,7 +402,7 @@ function ChannelMessageList(props: MessageListProps) {
   const find = (id: string) => messagesRef.current.find((m) => m.id === id);
 
   // Stable for the list's life: rows read the latest props and messages through references.
-  const actions = useMemo<RowActions>(
+  const actions = useMemo<ListActions>(
     () => ({
       toggleReaction: (id, emoji) => {
         const m = messagesRef.current.find((x) => x.id === id);
@@ -438,15 +439,17 @@ function ChannelMessageList(props: MessageListProps) {
     }),
     [flashRow],
   );
+  const extras = useRowExtras({ channelId, serverId, settings, messagesRef, toggleReaction: actions.toggleReaction, addReaction: actions.addReaction });
   // Optional host callbacks decide which buttons rows offer; the functions themselves stay stable.
   const rowActions = useMemo<RowActions>(
     () => ({
       ...actions,
+      ...extras.actions,
       reply: props.onReply ? actions.reply : null,
       openThread: props.onOpenThread ? actions.openThread : null,
       pin: props.onPinMessage ? actions.pin : null,
     }),
-    [actions, !!props.onReply, !!props.onOpenThread, !!props.onPinMessage], // eslint-disable-line react-hooks/exhaustive-deps
+    [actions, extras.actions, !!props.onReply, !!props.onOpenThread, !!props.onPinMessage], // eslint-disable-line react-hooks/exhaustive-deps
   );
 
   const flags = useMemo(
@@ -476,7 +479,9 @@ function ChannelMessageList(props: MessageListProps) {
         { separator: true },
         { label: "Copier l'ID", action: () => copy(m.author_id ?? '', 'ID copié') },
       ];
+    const more = extras.menuEntries(m, menu.x, menu.y);
     const items: ContextMenuEntry[] = quick.map((e) => ({ label: e, action: () => actions.toggleReaction(m.id, e) }));
+    items.push(more.moreReactions);
     if (m.content) items.push({ label: 'Copier le texte', action: () => copy(m.content!, 'Texte copié') });
     items.push({ label: 'Copier le lien', action: () => copy(permalink(window.location.origin, serverId, channelId, m.id), 'Lien copié') });
     const share = (navigator as Navigator & { share?: (d: ShareData) => Promise<void> }).share;
@@ -491,12 +496,14 @@ function ChannelMessageList(props: MessageListProps) {
     items.push({ label: "Copier l'ID du message", action: () => copy(m.id, 'ID copié') }, { separator: true });
     if (props.onReply) items.push({ label: 'Répondre', action: () => props.onReply!(m) });
     if (props.onOpenThread) items.push({ label: 'Créer un fil', action: () => props.onOpenThread!(m.id) });
+    items.push(more.forward);
     if (props.onPinMessage) items.push({ label: m.pinned ? 'Désépingler' : 'Épingler', action: () => props.onPinMessage!(m.id, !!m.pinned) });
     if (own || canManageMessages) {
       items.push({ separator: true });
       if (own) items.push({ label: 'Modifier', action: () => setEditing(m.id) });
       items.push({ label: 'Supprimer', danger: true, action: () => actions.askDelete(m.id) });
     }
+    if (!own) items.push({ separator: true }, more.report);
     return items;
   };
 
@@ -529,7 +536,10 @@ function ChannelMessageList(props: MessageListProps) {
         aria-live="polite"
         aria-busy={loadingOlder}
         onScroll={onScroll}
-        onClick={() => setMenu((m) => (m?.kind === 'row' ? m : null))}
+        onClick={() => {
+          setMenu((m) => (m?.kind === 'row' ? m : null));
+          extras.closeTransient();
+        }}
       >
         {messages.length === 0 && loadError && (
           <div className="qn-list-state">
@@ -581,6 +591,7 @@ function ChannelMessageList(props: MessageListProps) {
               emojis={emojis}
               quick={quick}
               actions={rowActions}
+              {...extras.rowProps(m, own)}
             />
           );
         })}
@@ -613,6 +624,7 @@ function ChannelMessageList(props: MessageListProps) {
         {newCount > 0 ? unreadAnnouncement(newCount) : ''}
       </div>
       {menu && <ContextMenu x={menu.x} y={menu.y} items={menuItems()} onClose={() => setMenu(null)} label="Actions du message" />}
+      {extras.overlays}
     </div>
   );
 }

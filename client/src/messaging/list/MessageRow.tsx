@@ -1,9 +1,12 @@
 import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
-import { Copy, CornerUpLeft, Link2, MessageSquare, Pencil, Pin, SmilePlus, Trash2 } from 'lucide-react';
+import { AlarmClock, Bookmark, Copy, CornerUpLeft, Flag, Forward, Languages, Link2, Loader2, MessageSquare, Pencil, Pin, SmilePlus, Trash2 } from 'lucide-react';
 import type { Message } from '../../core/messageStore';
 import { MarkdownContent, type EmojiMap } from '../markdown';
+import { LinkPreviewCard, firstLink } from '../dialogs';
 import { MessageAttachments } from './MessageAttachments';
 import { ReactionBar } from './ReactionBar';
+import { useRowTouch } from './useRowTouch';
+import './MessageRowExtras.css';
 import { expiryText, replyPreview } from './listModel';
 import { fullTime, shortTime, type UserSettings } from './timeLabels';
 
@@ -25,6 +28,19 @@ export interface RowActions {
   openMenu: (id: string, x: number, y: number) => void;
   openAuthorMenu: (id: string, x: number, y: number) => void;
   jumpTo: (id: string) => void;
+  save: (id: string) => void;
+  forward: (id: string) => void;
+  /** shows the translation, or hides it when shown */
+  translate: (id: string) => void;
+  closeTranslation: (id: string) => void;
+  remind: (id: string, x: number, y: number) => void;
+  /** only in a server */
+  report: ((id: string) => void) | null;
+  showReactors: (id: string, emoji: string, x: number, y: number) => void;
+  openImage: (id: string, index: number) => void;
+  openEdits: (id: string) => void;
+  openProfile: (userId: string, x: number, y: number) => void;
+  openDoubleBar: (id: string, x: number, y: number) => void;
 }
 
 export interface MessageRowProps {
@@ -42,6 +58,11 @@ export interface MessageRowProps {
   emojis: EmojiMap | undefined;
   quick: string[];
   actions: RowActions;
+  /** the shown translation, if any */
+  translation?: string;
+  translating?: boolean;
+  /** media hidden by the explicit-content filter */
+  sensitive?: boolean;
 }
 
 function Expiry({ at }: { at: string }) {
@@ -101,7 +122,9 @@ function InlineEditor({ message, actions }: { message: Message; actions: RowActi
   );
 }
 
-function Toolbar({ message, own, canDelete, quick, actions }: Pick<MessageRowProps, 'message' | 'own' | 'canDelete' | 'quick' | 'actions'>) {
+type ToolbarProps = Pick<MessageRowProps, 'message' | 'own' | 'canDelete' | 'quick' | 'actions' | 'translating'> & { translated: boolean };
+
+function Toolbar({ message, own, canDelete, quick, actions, translated, translating }: ToolbarProps) {
   const [picking, setPicking] = useState(false);
   const id = message.id;
   return (
@@ -126,11 +149,17 @@ function Toolbar({ message, own, canDelete, quick, actions }: Pick<MessageRowPro
           ))}
         </div>
       )}
+      <button type="button" title="Sauvegarder" aria-label="Sauvegarder" onClick={() => actions.save(id)}>
+        <Bookmark size={16} aria-hidden="true" />
+      </button>
       <button type="button" title="Copier en Markdown" aria-label="Copier en Markdown" onClick={() => actions.copyMarkdown(id)}>
         <Copy size={16} aria-hidden="true" />
       </button>
       <button type="button" title="Copier le lien" aria-label="Copier le lien" onClick={() => actions.copyLink(id)}>
         <Link2 size={16} aria-hidden="true" />
+      </button>
+      <button type="button" title="Transférer" aria-label="Transférer" onClick={() => actions.forward(id)}>
+        <Forward size={16} aria-hidden="true" />
       </button>
       {actions.reply && (
         <button type="button" title="Répondre" aria-label="Répondre" onClick={() => actions.reply!(message)}>
@@ -157,6 +186,31 @@ function Toolbar({ message, own, canDelete, quick, actions }: Pick<MessageRowPro
           <Pencil size={16} aria-hidden="true" />
         </button>
       )}
+      <button
+        type="button"
+        title={translated ? 'Masquer la traduction' : 'Traduire en français'}
+        aria-label={translated ? 'Masquer la traduction' : 'Traduire en français'}
+        aria-busy={translating}
+        onClick={() => actions.translate(id)}
+      >
+        {translating ? <Loader2 size={16} className="qn-spin" aria-hidden="true" /> : <Languages size={16} aria-hidden="true" />}
+      </button>
+      <button
+        type="button"
+        title="Me rappeler"
+        aria-label="Me rappeler"
+        onClick={(e) => {
+          const r = e.currentTarget.getBoundingClientRect();
+          actions.remind(id, r.left, r.bottom + 4);
+        }}
+      >
+        <AlarmClock size={16} aria-hidden="true" />
+      </button>
+      {!own && actions.report && (
+        <button type="button" title="Signaler ce message" aria-label="Signaler ce message" onClick={() => actions.report!(id)}>
+          <Flag size={16} aria-hidden="true" />
+        </button>
+      )}
       {(own || canDelete) && (
         <button type="button" className="qn-danger" title="Supprimer" aria-label="Supprimer" onClick={() => actions.askDelete(id)}>
           <Trash2 size={16} aria-hidden="true" />
@@ -169,6 +223,9 @@ function Toolbar({ message, own, canDelete, quick, actions }: Pick<MessageRowPro
 function MessageRowImpl(props: MessageRowProps) {
   const { message: m, grouped, dayLabel, marker, own, canDelete, editing, highlighted, animate, density, settings, emojis, actions } = props;
   const [hover, setHover] = useState(false);
+  const [revealed, setRevealed] = useState(false);
+  const touch = useRowTouch(m, actions);
+  const link = settings.link_preview && m.content && !m.attachments?.length && !m.poll_id ? firstLink(m.content) : null;
   const created = m.created_at ? new Date(m.created_at) : null;
   const times = settings.show_timestamps;
   const name = m.author_username || 'inconnu';
@@ -183,6 +240,11 @@ function MessageRowImpl(props: MessageRowProps) {
     e.preventDefault();
     e.stopPropagation();
     actions.openAuthorMenu(m.id, e.clientX, e.clientY);
+  };
+  const profile = (e: MouseEvent) => {
+    // the list's own click handler closes popovers; this one has just opened
+    e.stopPropagation();
+    if (m.author_id) actions.openProfile(m.author_id, e.clientX + 12, e.clientY - 40);
   };
 
   return (
@@ -213,13 +275,20 @@ function MessageRowImpl(props: MessageRowProps) {
         onMouseLeave={() => setHover(false)}
         onFocus={() => setHover(true)}
         onContextMenu={onContext}
+        onDoubleClick={(e) => {
+          // quick presses on the row's own controls are not a request for the bar
+          if (editing || (e.target as Element).closest?.('button, a, textarea, input')) return;
+          actions.openDoubleBar(m.id, e.clientX, e.clientY);
+        }}
+        {...touch.handlers}
+        style={touch.slide ? { transform: `translateX(${touch.slide}px)` } : undefined}
       >
         {density !== 'ultra-compact' && (
           <div className="qn-msg-gutter">
             {grouped ? (
               hover && created && times !== 'never' && <time className="qn-msg-hover-time">{shortTime(created, settings)}</time>
             ) : (
-              <button type="button" className="qn-avatar" aria-label={`Profil de ${name}`} onContextMenu={authorMenu}>
+              <button type="button" className="qn-avatar" aria-label={`Profil de ${name}`} onClick={profile} onContextMenu={authorMenu}>
                 {m.author_avatar ? <img src={m.author_avatar} alt="" loading="lazy" decoding="async" /> : name.charAt(0).toUpperCase()}
               </button>
             )}
@@ -228,7 +297,17 @@ function MessageRowImpl(props: MessageRowProps) {
         <div className="qn-msg-body">
           {!bare && (
             <header className="qn-msg-header">
-              <span className="qn-msg-author" onContextMenu={authorMenu}>
+              <span
+                className="qn-msg-author"
+                role="button"
+                tabIndex={0}
+                onClick={profile}
+                onKeyDown={(e) => {
+                  const r = e.currentTarget.getBoundingClientRect();
+                  if (e.key === 'Enter' && m.author_id) actions.openProfile(m.author_id, r.left + 12, r.bottom);
+                }}
+                onContextMenu={authorMenu}
+              >
                 {name}
               </span>
               {m.author_verified && (
@@ -261,19 +340,48 @@ function MessageRowImpl(props: MessageRowProps) {
                 <div className="qn-msg-content">
                   <MarkdownContent content={m.content} emojis={emojis} />
                   {m.edited_at && (
-                    <span className="qn-msg-edited" title="Voir l'historique des modifications">
-                      {' (modifié)'}
-                    </span>
+                    <>
+                      {' '}
+                      <button type="button" className="qn-msg-edited" title="Voir l'historique des modifications" onClick={() => actions.openEdits(m.id)}>
+                        (modifié)
+                      </button>
+                    </>
                   )}
                   {bare && m.expires_at && <Expiry at={m.expires_at} />}
+                  {props.translation !== undefined && (
+                    <div className="qn-msg-translation">
+                      <span>Traduction : {props.translation}</span>
+                      <button type="button" aria-label="Fermer la traduction" onClick={() => actions.closeTranslation(m.id)}>
+                        ✕
+                      </button>
+                    </div>
+                  )}
                 </div>
               ) : null}
-              {(m.attachments?.length ?? 0) > 0 && <MessageAttachments attachments={m.attachments!} />}
+              {(m.attachments?.length ?? 0) > 0 && (
+                <MessageAttachments
+                  attachments={m.attachments!}
+                  blurred={!!props.sensitive && !revealed}
+                  onReveal={() => setRevealed(true)}
+                  onOpenImage={(i) => actions.openImage(m.id, i)}
+                />
+              )}
+              {link && <LinkPreviewCard url={link} />}
               <ReactionBar messageId={m.id} reactions={m.reactions ?? []} emojis={emojis} actions={actions} />
             </>
           )}
         </div>
-        {hover && !editing && <Toolbar message={m} own={own} canDelete={canDelete} quick={props.quick} actions={actions} />}
+        {hover && !editing && (
+          <Toolbar
+            message={m}
+            own={own}
+            canDelete={canDelete}
+            quick={props.quick}
+            actions={actions}
+            translated={props.translation !== undefined}
+            translating={props.translating}
+          />
+        )}
       </article>
     </>
   );

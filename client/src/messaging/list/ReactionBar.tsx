@@ -20,6 +20,26 @@ function Chip({ messageId, r, emojis, actions }: { messageId: string; r: Reactio
     const t = setTimeout(() => setBounce(false), 300);
     return () => clearTimeout(t);
   }, [bounce]);
+  // Pointing 300 ms (or holding 450 ms on touch) asks who reacted; a hold eats the tap that ends it.
+  const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const pointer = useRef({ x: 0, y: 0 });
+  const held = useRef(false);
+  const stop = () => {
+    if (timer.current) clearTimeout(timer.current);
+    timer.current = null;
+  };
+  useEffect(() => stop, []);
+  const wait = (ms: number, touch: boolean) => {
+    stop();
+    timer.current = setTimeout(() => {
+      timer.current = null;
+      if (touch) {
+        held.current = true;
+        navigator.vibrate?.(15);
+      }
+      actions.showReactors(messageId, r.emoji, pointer.current.x, pointer.current.y);
+    }, ms);
+  };
   const url = emojis?.[r.emoji];
   const title = r.count >= 2 ? `${r.count} personnes ont réagi` : `${r.count} personne a réagi`;
   return (
@@ -29,7 +49,28 @@ function Chip({ messageId, r, emojis, actions }: { messageId: string; r: Reactio
       title={title}
       aria-label={`${r.emoji} — ${r.count} réaction${r.count >= 2 ? 's' : ''}`}
       aria-pressed={r.me}
+      onMouseEnter={(e) => {
+        pointer.current = { x: e.clientX, y: e.clientY };
+        wait(300, false);
+      }}
+      onMouseMove={(e) => (pointer.current = { x: e.clientX, y: e.clientY })}
+      onMouseLeave={stop}
+      onTouchStart={(e) => {
+        // the row's own long press would open the menu over the tooltip
+        e.stopPropagation();
+        const t = e.touches[0];
+        if (t) pointer.current = { x: t.clientX, y: t.clientY };
+        held.current = false;
+        wait(450, true);
+      }}
+      onTouchMove={stop}
+      onTouchEnd={stop}
+      onTouchCancel={stop}
       onClick={() => {
+        if (held.current) {
+          held.current = false;
+          return;
+        }
         setBounce(true);
         actions.toggleReaction(messageId, r.emoji);
       }}

@@ -1,0 +1,159 @@
+import { afterEach, describe, expect, test } from 'vitest';
+import { onDelivery, type Delivery } from '../src/events.js';
+import { fakeTranslate } from '../src/routes/messageActions.js';
+import { ALICE, service } from './helpers.js';
+
+const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
+const DAVE = { username: 'dave', email: 'dave@quillnest.test', password: 'quillnest-demo' };
+const MSGS = '/servers/1/channels/7/messages';
+
+let stop: (() => void) | undefined;
+afterEach(() => stop?.());
+
+type Call = (method: 'GET' | 'POST' | 'PUT' | 'DELETE' | 'PATCH', url: string, body?: unknown) => Promise<{ status: number; json: any }>;
+
+/** alice owns the demo server, bob is a moderator; dave signs up outside it. */
+async function signedIn() {
+  const s = await service();
+  await s.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
+  const token = async (creds: { email: string; password: string }) => (await s.call('POST', '/api/auth/login', { body: creds })).json.access_token as string;
+  const as =
+    (tok: string): Call =>
+    (method, url, body) =>
+      s.app
+        .inject({ method, url: `/api${url}`, payload: body as object | undefined, headers: { authorization: `Bearer ${tok}` } })
+        .then((r) => ({ status: r.statusCode, json: r.body ? r.json() : null }));
+  const alice = as(await token(ALICE));
+  const bob = as(await token(BOB));
+  const dave = as(await token(DAVE));
+  const posted = async (who: Call, content: string) => (await who('POST', MSGS, { content })).json as { id: string };
+  return { ...s, alice, bob, dave, posted };
+}
+
+describe('save, translate, remind', () => {
+  test('saving twice keeps one entry; the saved list shows the message; outsiders and unknown ids get 404', async () => {
+    const { alice, dave, posted } = await signedIn();
+    const m = await posted(alice, 'à garder');
+    const body = { message_id: m.id, channel_id: '7', server_id: '1' };
+    expect((await alice('POST', '/saved', body)).status).toBe(201);
+    expect((await alice('POST', '/saved', body)).status).toBe(201);
+    const saved = (await alice('GET', '/saved')).json;
+    expect(saved).toHaveLength(1);
+    expect(saved[0]).toMatchObject({ message_id: m.id, message: { content: 'à garder' } });
+    expect((await dave('POST', '/saved', body)).status).toBe(404);
+    expect((await alice('POST', '/saved', { message_id: '999999' })).status).toBe(404);
+    expect((await alice('POST', '/saved', {})).status).toBe(400);
+  });
+
+  test('translation is deterministic, keeps unknown words and refuses a bad language or an empty message', async () => {
+    const { alice, posted } = await signedIn();
+    const m = await posted(alice, 'Hello everyone, the coffee is ready');
+    const r = await alice('POST', `/messages/${m.id}/translate`, { target_lang: 'fr' });
+    expect(r).toMatchObject({ status: 200, json: { translated: 'Bonjour tout le monde, le café est prêt' } });
+    expect((await alice('POST', `/messages/${m.id}/translate`, { target_lang: '../etc' })).status).toBe(400);
+    expect((await alice('POST', `/messages/${m.id}/translate`, {})).status).toBe(400);
+    expect(fakeTranslate('Übung <b>hello</b>')).toBe('Übung <b>bonjour</b>');
+  });
+
+  test.each([
+    ['a past time', () => new Date(Date.now() - 1000).toISOString(), 400],
+    ['garbage', () => 'demain', 400],
+    ['two years out', () => new Date(Date.now() + 2 * 366 * 86_400_000).toISOString(), 400],
+    ['in an hour', () => new Date(Date.now() + 3_600_000).toISOString(), 201],
+  ])('a reminder for %s answers %i', async (_name, at, status) => {
+    const { alice, posted } = await signedIn();
+    const m = await posted(alice, 'rappel');
+    expect((await alice('POST', `/messages/${m.id}/remind`, { remind_at: at() })).status).toBe(status);
+  });
+});
+
+describe('forward', () => {
+  test('copies the message into a text channel with its origin, and every member hears of it', async () => {
+    const { alice, bob, posted } = await signedIn();
+    const seen: Delivery[] = [];
+    stop = onDelivery((d) => seen.push(d));
+    const m = await posted(bob, 'à partager');
+    const r = await alice('POST', `/messages/${m.id}/forward`, { channel_id: '7' });
+    expect(r.status).toBe(201);
+    expect(r.json).toMatchObject({ content: 'à partager', author_id: '1', forward_from_id: m.id, forward_from_username: 'bob' });
+    expect(seen.some((d) => d.event.type === 'MESSAGE_CREATE' && (d.event.message as { id: string }).id === r.json.id)).toBe(true);
+  });
+
+  test.each([
+    ['a voice channel', '10', 400],
+    ['an announcement channel', '8', 400],
+    ['an unknown channel', '424242', 404],
+  ])('refuses %s', async (_name, channel, status) => {
+    const { alice, posted } = await signedIn();
+    const m = await posted(alice, 'x');
+    expect((await alice('POST', `/messages/${m.id}/forward`, { channel_id: channel })).status).toBe(status);
+  });
+});
+
+describe('reports', () => {
+  test('a report needs a known reason, a short comment, someone else’s message, and is taken once; errors carry `message`', async () => {
+    const { alice, bob, posted } = await signedIn();
+    const m = await posted(bob, 'pas sympa');
+    const path = `/messages/${m.id}/report`;
+    expect(await alice('POST', path, { reason: 'pirate' })).toMatchObject({ status: 400, json: { message: 'Raison invalide' } });
+    expect((await alice('POST', path, { reason: 'spam', comment: 'x'.repeat(501) })).status).toBe(400);
+    expect(await bob('POST', path, { reason: 'spam' })).toMatchObject({ status: 400, json: { message: 'Tu ne peux pas signaler ton propre message' } });
+    expect((await alice('POST', path, { reason: 'harassment', comment: 'x'.repeat(500) })).status).toBe(201);
+    expect((await alice('POST', path, { reason: 'spam' })).status).toBe(409);
+  });
+});
+
+describe('edit history', () => {
+  test('each real edit keeps the version it replaced; an edit to the same text adds nothing', async () => {
+    const { alice, bob, dave, posted } = await signedIn();
+    const m = await posted(alice, 'v1');
+    expect((await alice('GET', `/messages/${m.id}/edits`)).json).toEqual([]);
+    await alice('PATCH', `${MSGS}/${m.id}`, { content: 'v2' });
+    await alice('PATCH', `${MSGS}/${m.id}`, { content: 'v2' });
+    await alice('PATCH', `${MSGS}/${m.id}`, { content: '  v3\n  indentée' });
+    const edits = (await bob('GET', `/messages/${m.id}/edits`)).json;
+    expect(edits.map((e: { content: string }) => e.content)).toEqual(['v1', 'v2']);
+    expect(Number.isFinite(Date.parse(edits[0].edited_at))).toBe(true);
+    expect((await dave('GET', `/messages/${m.id}/edits`)).status).toBe(404);
+  });
+});
+
+describe('link previews', () => {
+  test.each([
+    ['a known page', 'https://react.dev/learn', 200, { title: 'Quick Start – React', site_name: 'React' }],
+    ['an unknown page, answered without fetching', 'https://example.org/x', 200, { title: null, description: null, image: null }],
+    ['a file URL', 'file:///etc/passwd', 400, { error: 'Adresse invalide' }],
+    ['no URL', '', 400, { error: 'Adresse invalide' }],
+  ])('%s', async (_name, url, status, fields) => {
+    const { alice } = await signedIn();
+    const r = await alice('GET', `/og?url=${encodeURIComponent(url)}`);
+    expect(r).toMatchObject({ status, json: fields });
+  });
+});
+
+describe('members, channels and profiles', () => {
+  test('detailed members list their roles without @everyone; channels carry their type', async () => {
+    const { alice, dave } = await signedIn();
+    const members = (await alice('GET', '/servers/1/members/detailed')).json as { user_id: string; roles: { name: string }[] }[];
+    expect(members.find((m) => m.user_id === '2')!.roles.map((r) => r.name)).toEqual(['Modérateur']);
+    expect(members.find((m) => m.user_id === '3')!.roles).toEqual([]);
+    expect((await dave('GET', '/servers/1/members/detailed')).status).toBe(404);
+    const channels = (await alice('GET', '/servers/1/channels')).json as { id: string; type: string }[];
+    expect(channels.find((c) => c.id === '10')!.type).toBe('voice');
+  });
+
+  test('a friend request shows as pending, then as friends once answered; secrets never leave', async () => {
+    const { alice, bob } = await signedIn();
+    const user = (await alice('GET', '/users/2')).json;
+    expect(user).toMatchObject({ username: 'bob' });
+    expect(user).not.toHaveProperty('password_hash');
+    expect(user).not.toHaveProperty('email');
+    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('none');
+    expect((await alice('POST', '/friends', { user_id: '2' })).status).toBe(201);
+    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('pending_sent');
+    await bob('POST', '/friends', { user_id: '1' });
+    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('friend');
+    expect((await alice('POST', '/friends', { user_id: '1' })).status).toBe(400);
+    expect((await alice('GET', '/users/424242')).status).toBe(404);
+  });
+});
