@@ -60,6 +60,17 @@ export function PlainList({ channelId }: { channelId: string }) {
               openMenu: noop,
               openAuthorMenu: noop,
               jumpTo: noop,
+              save: noop,
+              forward: noop,
+              translate: noop,
+              closeTranslation: noop,
+              remind: noop,
+              report: () => {},
+              showReactors: noop,
+              openImage: noop,
+              openEdits: noop,
+              openProfile: noop,
+              openDoubleBar: noop,
             }}
           />
         ))}

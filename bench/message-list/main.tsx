@@ -79,7 +79,11 @@ async function runOne(variant: Variant, rep: number): Promise<Sample> {
         </MemoryRouter>
       </QueryClientProvider>
     ) : (
-      <PlainList channelId={channelId} />
+      <QueryClientProvider client={queries}>
+        <MemoryRouter>
+          <PlainList channelId={channelId} />
+        </MemoryRouter>
+      </QueryClientProvider>
     );
   const root: Root = createRoot(host);
   const t0 = performance.now();
