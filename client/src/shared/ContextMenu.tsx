@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useNarrowWindow } from '../core/useNarrowWindow';
+import { useDismiss } from './useDismiss';
 import './ContextMenu.css';
 
 export type ContextMenuEntry =
@@ -38,20 +39,7 @@ export function ContextMenu({ x, y, items, onClose, label, place }: Props) {
     setPos(clampMenu(x, y, r?.width ?? 0, r?.height ?? 0, window.innerWidth, window.innerHeight));
   }, [x, y, narrow, place]);
 
-  useEffect(() => {
-    const onDown = (e: MouseEvent | TouchEvent) => {
-      if (!ref.current?.contains(e.target as Node)) onClose();
-    };
-    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onClose();
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('touchstart', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('touchstart', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [onClose]);
+  useDismiss(ref, onClose);
 
   useEffect(() => {
     ref.current?.querySelector<HTMLButtonElement>('[role="menuitem"]:not([disabled])')?.focus();

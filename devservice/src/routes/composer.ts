@@ -1,18 +1,12 @@
-import type { FastifyInstance, FastifyRequest } from 'fastify';
+import type { FastifyInstance } from 'fastify';
 import { currentUser, fail, type Ctx } from '../context.js';
 import { publish, publishToChannel } from '../events.js';
 import { can, isMember, memberIds, membersOf, serverForMember, type ChannelRec } from '../community.js';
 import { addMessage, messageView } from '../chat.js';
 import { composerOf, runAt, storeUpload, type PollRec, type ScheduledRec } from '../composerData.js';
 import { nextId, type State } from '../state.js';
+import { bodyOf, params, query } from './request.js';
 
-type Body = Record<string, unknown>;
-const bodyOf = (req: FastifyRequest): Body => {
-  const b = req.body;
-  return b && typeof b === 'object' && !Array.isArray(b) ? (b as Body) : {};
-};
-const params = (req: FastifyRequest) => req.params as Record<string, string>;
-const query = (req: FastifyRequest) => req.query as Record<string, string | undefined>;
 
 const MAX_LENGTH = 4000;
 const SEARCH_LIMIT = 10;

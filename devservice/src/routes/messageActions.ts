@@ -1,17 +1,11 @@
-import type { FastifyInstance, FastifyRequest } from 'fastify';
+import type { FastifyInstance } from 'fastify';
 import { currentUser, fail, type Ctx } from '../context.js';
 import { publish } from '../events.js';
 import { can, channelsOf, isMember, memberIds, membersOf, rolesOf, serverForMember } from '../community.js';
 import { addMessage, messageView, sweepExpired, type MessageRec } from '../chat.js';
 import type { State } from '../state.js';
+import { bodyOf, params, query } from './request.js';
 
-type Body = Record<string, unknown>;
-const bodyOf = (req: FastifyRequest): Body => {
-  const b = req.body;
-  return b && typeof b === 'object' && !Array.isArray(b) ? (b as Body) : {};
-};
-const params = (req: FastifyRequest) => req.params as Record<string, string>;
-const query = (req: FastifyRequest) => req.query as Record<string, string | undefined>;
 
 export const REPORT_REASONS = ['spam', 'harassment', 'nsfw', 'other'] as const;
 const MAX_COMMENT = 500;

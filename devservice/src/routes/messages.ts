@@ -6,14 +6,8 @@ import type { ChannelAccess } from '../gateway.js';
 import { publish, publishToChannel } from '../events.js';
 import { can, isMember, memberIds, membersOf, serverForMember, type ChannelRec } from '../community.js';
 import { addMessage, channelMessages, messageView, removeMessage, sweepExpired, type MessageRec } from '../chat.js';
+import { bodyOf, params, query } from './request.js';
 
-type Body = Record<string, unknown>;
-const bodyOf = (req: FastifyRequest): Body => {
-  const b = req.body;
-  return b && typeof b === 'object' && !Array.isArray(b) ? (b as Body) : {};
-};
-const params = (req: FastifyRequest) => req.params as Record<string, string>;
-const query = (req: FastifyRequest) => req.query as Record<string, string | undefined>;
 
 export const MAX_LENGTH = 4000;
 const PAGE = 50;

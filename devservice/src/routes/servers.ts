@@ -1,7 +1,8 @@
-import type { FastifyInstance, FastifyRequest } from 'fastify';
+import type { FastifyInstance } from 'fastify';
 import { currentUser, fail, type Ctx } from '../context.js';
 import { publish } from '../events.js';
 import { markChannelRead } from './notifications.js';
+import { bodyOf, params } from './request.js';
 import {
   BIT,
   CHANNEL_TYPES,
@@ -26,12 +27,6 @@ import {
   type InviteRec,
 } from '../community.js';
 
-type Body = Record<string, unknown>;
-const bodyOf = (req: FastifyRequest): Body => {
-  const b = req.body;
-  return b && typeof b === 'object' && !Array.isArray(b) ? (b as Body) : {};
-};
-const params = (req: FastifyRequest) => req.params as Record<string, string>;
 
 function nameField(v: unknown, missing: string, max = 100): string {
   if (typeof v !== 'string' || !v.trim()) throw fail(400, missing);

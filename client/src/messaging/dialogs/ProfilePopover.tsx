@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'react';
+import { useRef } from 'react';
 import { useNavigate } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
@@ -6,6 +6,7 @@ import { format } from 'date-fns';
 import { fr } from 'date-fns/locale/fr';
 import { errorText } from '../../core/client';
 import { useNarrowWindow } from '../../core/useNarrowWindow';
+import { useDismiss } from '../../shared/useDismiss';
 import { messageCalls } from '../messageApi';
 import { dialogKeys } from '../queryKeys';
 import { dialogCalls } from './dialogApi';
@@ -28,18 +29,7 @@ export function ProfilePopover({ userId, x, y, onClose }: Props) {
   const relationship = useQuery({ queryKey: dialogKeys.profile(userId), queryFn: () => dialogCalls.profile(userId), staleTime: 30_000 }).data
     ?.relationship;
 
-  useEffect(() => {
-    const onDown = (e: MouseEvent | TouchEvent) => !ref.current?.contains(e.target as Node) && onClose();
-    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onClose();
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('touchstart', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('touchstart', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [onClose]);
+  useDismiss(ref, onClose);
 
   const name = user?.username ?? '';
   const status = user?.status ?? 'offline';

@@ -1,22 +1,8 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { SHORTCODES } from '../composer/shortcodes';
 import type { Reactor } from '../messageApi';
+import { useDismiss } from '../../shared/useDismiss';
 
-/** Closes on a press anywhere outside `ref`, and on Escape. */
-export function useDismiss(ref: React.RefObject<HTMLElement | null>, onClose: () => void) {
-  useEffect(() => {
-    const onDown = (e: MouseEvent | TouchEvent) => !ref.current?.contains(e.target as Node) && onClose();
-    const onKey = (e: KeyboardEvent) => e.key === 'Escape' && onClose();
-    document.addEventListener('mousedown', onDown);
-    document.addEventListener('touchstart', onDown);
-    document.addEventListener('keydown', onKey);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      document.removeEventListener('touchstart', onDown);
-      document.removeEventListener('keydown', onKey);
-    };
-  }, [ref, onClose]);
-}
 
 const MARGIN = 8;
 
