@@ -149,7 +149,7 @@ function batchFields(batch) {
     ...per('nom de fichier', 'reply', '.qn-att-file'),
     ...per('nom d’image', 'reply', '.qn-att-image img'),
     ...per('nom d’emoji', 'reply', '.qn-reaction:not(.qn-reaction-add)'),
-    { name: 'sujet', selector: '.qn-channel-topic', ids },
+    { name: 'sujet', selector: '.qn-chview-topic', ids },
     { name: 'en-tête de serveur', selector: '.qn-server-header-button', ids: [ids[0]] },
     { name: 'toast', selector: '[role=status]', ids },
   ];

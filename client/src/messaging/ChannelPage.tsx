@@ -391,19 +391,19 @@ function ChannelView(p: ViewProps) {
   const Icon = announcement ? Megaphone : Hash;
 
   return (
-    <section className="qn-channel" aria-label={`#${channelName}`}>
-      <header className="qn-channel-header">
+    <section className="qn-chview" aria-label={`#${channelName}`}>
+      <header className="qn-chview-header">
         {p.inSplit && <span className="qn-split-badge">Split</span>}
         <Icon size={18} aria-hidden="true" />
-        <h1 className="qn-channel-name">{channelName}</h1>
-        {announcement && <span className="qn-chip">Annonces</span>}
+        <h1 className="qn-chview-name">{channelName}</h1>
+        {announcement && <span className="qn-chview-chip">Annonces</span>}
         {p.slowmodeDelay > 0 && (
-          <span className="qn-chip" title={`Mode lent: ${p.slowmodeDelay}s`}>
+          <span className="qn-chview-chip" title={`Mode lent: ${p.slowmodeDelay}s`}>
             {slowBadge(p.slowmodeDelay)}
           </span>
         )}
-        {p.topic && <span className="qn-channel-topic">{p.topic}</span>}
-        <div className="qn-channel-actions">
+        {p.topic && <span className="qn-chview-topic">{p.topic}</span>}
+        <div className="qn-chview-actions">
           <button type="button" aria-label={`Exporter la conversation #${channelName} en fichier texte`} title="Exporter" onClick={doExport}>
             <Download size={18} aria-hidden="true" />
           </button>
@@ -448,7 +448,7 @@ function ChannelView(p: ViewProps) {
         </div>
         {notifOpen && <ChannelNotifPopover channelId={channelId} anchor={notifButton.current} onClose={() => setNotifOpen(false)} />}
       </header>
-      <div role="tablist" aria-label="Vues du canal" className="qn-channel-tabs" onKeyDown={tabKeys}>
+      <div role="tablist" aria-label="Vues du canal" className="qn-chview-tabs" onKeyDown={tabKeys}>
         {(['Messages', 'Tâches'] as const).map((t) => (
           <button
             key={t}
@@ -463,11 +463,11 @@ function ChannelView(p: ViewProps) {
           </button>
         ))}
       </div>
-      <div className="qn-channel-body">
+      <div className="qn-chview-body">
         {tab === 'Tâches' ? (
-          <div className="qn-channel-main" role="tabpanel" aria-label="Tâches" />
+          <div className="qn-chview-main" role="tabpanel" aria-label="Tâches" />
         ) : (
-          <div className="qn-channel-main" role="tabpanel" aria-label="Messages">
+          <div className="qn-chview-main" role="tabpanel" aria-label="Messages">
             {p.highlight && (
               <div className="qn-context-bar">
                 Affichage du contexte autour d'un message.{' '}
