@@ -6,7 +6,9 @@ import './ContextMenu.css';
 export type ContextMenuEntry =
   | { label: string; icon?: ReactNode; danger?: boolean; disabled?: boolean; action: () => void }
   | { separator: true }
-  | { heading: string };
+  | { heading: string }
+  /** short choices side by side, such as quick reactions */
+  | { row: { label: string; name: string; action: () => void }[]; name: string };
 
 interface Props {
   x: number;
@@ -56,6 +58,27 @@ export function ContextMenu({ x, y, items, onClose, label, place }: Props) {
     >
       {items.map((item, i) => {
         if ('separator' in item) return <div key={i} role="separator" className="qn-menu-separator" />;
+        if ('row' in item)
+          return (
+            <div key={i} role="group" aria-label={item.name} className="qn-menu-row">
+              {item.row.map((choice) => (
+                <button
+                  key={choice.name}
+                  type="button"
+                  role="menuitem"
+                  aria-label={choice.name}
+                  title={choice.name}
+                  className="qn-menu-item"
+                  onClick={() => {
+                    onClose();
+                    choice.action();
+                  }}
+                >
+                  {choice.label}
+                </button>
+              ))}
+            </div>
+          );
         if ('heading' in item)
           return (
             <div key={i} className="qn-menu-heading" role="presentation">

@@ -480,7 +480,9 @@ function ChannelMessageList(props: MessageListProps) {
         { label: "Copier l'ID", action: () => copy(m.author_id ?? '', 'ID copié') },
       ];
     const more = extras.menuEntries(m, menu.x, menu.y);
-    const items: ContextMenuEntry[] = quick.map((e) => ({ label: e, action: () => actions.toggleReaction(m.id, e) }));
+    const items: ContextMenuEntry[] = [
+      { name: 'Réactions rapides', row: quick.map((e) => ({ label: e, name: `Réagir avec ${e}`, action: () => actions.toggleReaction(m.id, e) })) },
+    ];
     items.push(more.moreReactions);
     if (m.content) items.push({ label: 'Copier le texte', action: () => copy(m.content!, 'Texte copié') });
     items.push({ label: 'Copier le lien', action: () => copy(permalink(window.location.origin, serverId, channelId, m.id), 'Lien copié') });
