@@ -59,5 +59,5 @@ if(QN_DEB_ARCH)
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The tray library is opened with dlopen, so shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libayatana-appindicator3-1 | libappindicator3-1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libayatana-appindicator3-1 | libappindicator3-1, fonts-noto-color-emoji")
 include(CPack)
