@@ -118,3 +118,29 @@ test('a long history is drawn a few screens at a time, older rows stay in place 
   expect(await rows.count()).toBeLessThanOrEqual(60);
   for (let step = 0; step < 3; step++) await climb();
 });
+
+test('rows that grow after they are drawn move neither a reader at the bottom nor one reading further up', async ({ page, signIn }) => {
+  await signIn(page, 'alice');
+  await page.goto(GENERAL);
+  const list = log(page);
+  await expect(list.locator('[data-msg-row]')).toHaveCount(50);
+  const gap = () => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
+  // As an image or a link preview arriving late would.
+  const grow = (index: number) =>
+    list.evaluate((el, i) => {
+      const extra = document.createElement('div');
+      extra.style.height = '300px';
+      el.querySelectorAll('[data-msg-row]')[i]!.append(extra);
+    }, index);
+  await page.keyboard.press('End');
+  await expect.poll(gap).toBeLessThan(2);
+  await grow(48);
+  await expect.poll(gap).toBeLessThan(2);
+
+  await list.evaluate((el) => (el.scrollTop = el.scrollHeight / 2));
+  const row = list.locator('[data-msg-row]').nth(30);
+  await row.scrollIntoViewIfNeeded();
+  const before = (await row.boundingBox())!.y;
+  await grow(3);
+  await expect.poll(async () => Math.abs((await row.boundingBox())!.y - before)).toBeLessThanOrEqual(1);
+});

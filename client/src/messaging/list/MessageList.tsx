@@ -106,8 +106,10 @@ function captureAnchor(el: HTMLElement): Anchor {
  */
 function restoreAnchor(el: HTMLElement, anchor: Anchor) {
   const row = anchor.id ? document.getElementById(anchor.id) : null;
-  if (row && el.contains(row)) el.scrollTop += row.getBoundingClientRect().top - el.getBoundingClientRect().top - anchor.offset;
-  else el.scrollTop += el.scrollHeight - anchor.height;
+  const delta =
+    row && el.contains(row) ? row.getBoundingClientRect().top - el.getBoundingClientRect().top - anchor.offset : el.scrollHeight - anchor.height;
+  // Writing scrollTop, even unchanged, would stop a smooth scroll under way.
+  if (Math.abs(delta) >= 0.5) el.scrollTop += delta;
 }
 
 /** Each channel gets a fresh list: open time, unread count at opening, marker and first scroll start over. */
@@ -141,6 +143,7 @@ function ChannelMessageList(props: MessageListProps) {
   const [quick] = useState(() => quickReactions(readRecent()));
 
   const scrollRef = useRef<HTMLDivElement>(null);
+  const rowsRef = useRef<HTMLDivElement>(null);
   const [openTime] = useState(() => Date.now());
   // Read while rendering, before the host marks the channel read.
   const [unreadAtOpen] = useState(() => useUnreadStore.getState().counts[channelId] ?? 0);
@@ -158,6 +161,8 @@ function ChannelMessageList(props: MessageListProps) {
   const pendingAnchor = useRef<Anchor | null>(null);
   const pendingEnd = useRef(false);
   const pendingFlash = useRef<string | null>(null);
+  // Where the reader is, as of the last scroll.
+  const reading = useRef<Anchor | null>(null);
   const [floatingDay, setFloatingDay] = useState<string | null>(null);
   const floatTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const [flash, setFlash] = useState<string | null>(null);
@@ -290,6 +295,7 @@ function ChannelMessageList(props: MessageListProps) {
     if (!el) return;
     const { start: s, end: e, len } = rangeRef.current;
     const d = el.scrollHeight - el.scrollTop - el.clientHeight;
+    reading.current = captureAnchor(el);
     atBottom.current = d < 60 && e === len;
     setShowJump(d > 200 || e < len);
     if (d < 60 && e === len) setNewCount(0);
@@ -341,6 +347,24 @@ function ChannelMessageList(props: MessageListProps) {
   }, [channelId, moveWindow]);
 
   useEffect(() => () => void (floatTimer.current && clearTimeout(floatTimer.current)), []);
+
+  // Rows grow after they are drawn (highlighted code, images, link previews) and the window can shrink:
+  // a reader at the bottom stays there, and one further up keeps the row being read in place.
+  useEffect(() => {
+    const el = scrollRef.current;
+    const rows = rowsRef.current;
+    if (!el || !rows || typeof ResizeObserver === 'undefined') return;
+    const keep = () => {
+      if (!initialDone.current || pendingAnchor.current !== null || pendingEnd.current) return;
+      if (atBottom.current) {
+        if (el.scrollHeight - el.scrollTop - el.clientHeight >= 0.5) el.scrollTop = el.scrollHeight;
+      } else if (reading.current) restoreAnchor(el, reading.current);
+    };
+    const observer = new ResizeObserver(keep);
+    observer.observe(rows);
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
 
   // Highlight: the host's id or the `msg` parameter, once rows exist.
   const hasRows = messages.length > 0;
@@ -573,40 +597,42 @@ function ChannelMessageList(props: MessageListProps) {
             <p>Soyez le premier à envoyer un message !</p>
           </div>
         )}
-        {messages.slice(start, end).map((m, k) => {
-          const f = flags[start + k]!;
-          const own = !!meId && m.author_id === meId;
-          return (
-            <MessageRow
-              key={m.id}
-              message={m}
-              grouped={f.grouped}
-              dayLabel={f.divider && m.created_at ? dayLabel(new Date(m.created_at), now) : null}
-              marker={f.marker}
-              own={own}
-              canDelete={own || canManageMessages}
-              editing={editing === m.id}
-              highlighted={flash === m.id}
-              animate={initialScrolled && !!m.created_at && Date.parse(m.created_at) >= openTime}
-              density={density}
-              settings={settings}
-              emojis={emojis}
-              quick={quick}
-              actions={rowActions}
-              {...extras.rowProps(m, own)}
-            />
-          );
-        })}
-        {typingText && (
-          <div className="qn-list-typing">
-            <span className="qn-dots" aria-hidden="true">
-              <i />
-              <i />
-              <i />
-            </span>
-            {typingText}
-          </div>
-        )}
+        <div ref={rowsRef} className="qn-list-rows">
+          {messages.slice(start, end).map((m, k) => {
+            const f = flags[start + k]!;
+            const own = !!meId && m.author_id === meId;
+            return (
+              <MessageRow
+                key={m.id}
+                message={m}
+                grouped={f.grouped}
+                dayLabel={f.divider && m.created_at ? dayLabel(new Date(m.created_at), now) : null}
+                marker={f.marker}
+                own={own}
+                canDelete={own || canManageMessages}
+                editing={editing === m.id}
+                highlighted={flash === m.id}
+                animate={initialScrolled && !!m.created_at && Date.parse(m.created_at) >= openTime}
+                density={density}
+                settings={settings}
+                emojis={emojis}
+                quick={quick}
+                actions={rowActions}
+                {...extras.rowProps(m, own)}
+              />
+            );
+          })}
+          {typingText && (
+            <div className="qn-list-typing">
+              <span className="qn-dots" aria-hidden="true">
+                <i />
+                <i />
+                <i />
+              </span>
+              {typingText}
+            </div>
+          )}
+        </div>
       </div>
       {showJump && (
         <button
