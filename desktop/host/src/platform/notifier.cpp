@@ -20,6 +20,7 @@ DesktopNotifier::DesktopNotifier(std::string app_name, ClickHandler on_click)
     : app_name_(std::move(app_name)), on_click_(std::move(on_click)) {
   bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus_) return;
+  sender_ = g_thread_pool_new_full(send, nullptr, drop, 1, FALSE, nullptr);
   // A well-known sender name matches only signals sent by its current owner.
   action_subscription_ = g_dbus_connection_signal_subscribe(bus_, kName, kName, "ActionInvoked", kPath, nullptr,
                                                             G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
@@ -29,25 +30,27 @@ DesktopNotifier::DesktopNotifier(std::string app_name, ClickHandler on_click)
 
 DesktopNotifier::~DesktopNotifier() {
   if (!bus_) return;
+  // Jobs still queued are dropped; the one being sent finishes before the notifier goes away.
+  if (sender_) g_thread_pool_free(sender_, TRUE, TRUE);
   g_dbus_connection_signal_unsubscribe(bus_, action_subscription_);
   g_dbus_connection_signal_unsubscribe(bus_, closed_subscription_);
   g_object_unref(bus_);
 }
 
 void DesktopNotifier::notify(DesktopNotification notification, std::string page_key) {
-  if (!bus_) return;
+  if (!sender_) return;
   auto* job = new Job{this, G_DBUS_CONNECTION(g_object_ref(bus_)), std::move(notification), std::move(page_key)};
-  GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
-  g_task_set_task_data(task, job, [](gpointer p) {
-    auto* j = static_cast<Job*>(p);
-    g_object_unref(j->bus);
-    delete j;
-  });
-  g_task_run_in_thread(task, send);
-  g_object_unref(task);
+  // A failure to start the thread leaves the job queued for the next one.
+  g_thread_pool_push(sender_, job, nullptr);
 }
 
-void DesktopNotifier::send(GTask* task, gpointer, gpointer data, GCancellable*) {
+void DesktopNotifier::drop(gpointer data) {
+  auto* job = static_cast<Job*>(data);
+  g_object_unref(job->bus);
+  delete job;
+}
+
+void DesktopNotifier::send(gpointer data, gpointer) {
   auto* job = static_cast<Job*>(data);
   const DesktopNotification& n = job->notification;
   GVariantBuilder actions;
@@ -67,7 +70,7 @@ void DesktopNotifier::send(GTask* task, gpointer, gpointer data, GCancellable*) 
     g_variant_get(reply.get(), "(u)", &id);
     job->self->remember(id, job->page_key);
   }
-  g_task_return_boolean(task, reply != nullptr);
+  drop(job);
 }
 
 void DesktopNotifier::remember(guint32 id, std::string page_key) {

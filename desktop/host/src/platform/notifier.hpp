@@ -10,7 +10,8 @@
 
 namespace qn {
 
-// Sends desktop notifications to org.freedesktop.Notifications on worker threads and reports
+// Sends desktop notifications to org.freedesktop.Notifications off the main thread, in the order
+// the page made them, and reports
 // default-action clicks, accepted only from the notification server itself.
 class DesktopNotifier {
  public:
@@ -25,7 +26,8 @@ class DesktopNotifier {
 
  private:
   struct Job;
-  static void send(GTask*, gpointer, gpointer job, GCancellable*);
+  static void send(gpointer job, gpointer);
+  static void drop(gpointer job);
   static void on_signal(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* signal,
                         GVariant* params, gpointer self);
   void remember(guint32 id, std::string page_key);
@@ -33,6 +35,7 @@ class DesktopNotifier {
   std::string app_name_;
   ClickHandler on_click_;
   GDBusConnection* bus_ = nullptr;
+  GThreadPool* sender_ = nullptr;  // one thread, so notifications keep their order
   guint action_subscription_ = 0, closed_subscription_ = 0;
   std::mutex mutex_;
   std::map<guint32, std::string> shown_;  // server id -> page key
