@@ -33,3 +33,21 @@ export async function service(options: Partial<Options> = {}) {
 
 export const ALICE = { email: 'alice@quillnest.test', password: 'quillnest-demo' };
 export const CAROL = { email: 'carol@quillnest.test', password: 'quillnest-demo' };
+export const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
+export const DAVE = { username: 'dave', email: 'dave@quillnest.test', password: 'quillnest-demo' };
+
+export type Call = (method: 'GET' | 'POST' | 'PUT' | 'DELETE' | 'PATCH', url: string, body?: unknown) => Promise<{ status: number; json: any }>;
+
+/** alice owns the demo server, bob is a moderator; dave signs up outside it. */
+export async function signedInTrio() {
+  const s = await service();
+  await s.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
+  const token = async (creds: { email: string; password: string }) => (await s.call('POST', '/api/auth/login', { body: creds })).json.access_token as string;
+  const as =
+    (tok: string): Call =>
+    (method, url, body) =>
+      s.app
+        .inject({ method, url: `/api${url}`, payload: body as object | undefined, headers: { authorization: `Bearer ${tok}` } })
+        .then((r) => ({ status: r.statusCode, json: r.body ? r.json() : null }));
+  return { ...s, alice: as(await token(ALICE)), bob: as(await token(BOB)), dave: as(await token(DAVE)) };
+}

@@ -1,33 +1,17 @@
 import { afterEach, describe, expect, test } from 'vitest';
 import { onDelivery, type Delivery } from '../src/events.js';
 import { fakeTranslate } from '../src/routes/messageActions.js';
-import { ALICE, service } from './helpers.js';
+import { signedInTrio, type Call } from './helpers.js';
 
-const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
-const DAVE = { username: 'dave', email: 'dave@quillnest.test', password: 'quillnest-demo' };
 const MSGS = '/servers/1/channels/7/messages';
 
 let stop: (() => void) | undefined;
 afterEach(() => stop?.());
 
-type Call = (method: 'GET' | 'POST' | 'PUT' | 'DELETE' | 'PATCH', url: string, body?: unknown) => Promise<{ status: number; json: any }>;
-
-/** alice owns the demo server, bob is a moderator; dave signs up outside it. */
 async function signedIn() {
-  const s = await service();
-  await s.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
-  const token = async (creds: { email: string; password: string }) => (await s.call('POST', '/api/auth/login', { body: creds })).json.access_token as string;
-  const as =
-    (tok: string): Call =>
-    (method, url, body) =>
-      s.app
-        .inject({ method, url: `/api${url}`, payload: body as object | undefined, headers: { authorization: `Bearer ${tok}` } })
-        .then((r) => ({ status: r.statusCode, json: r.body ? r.json() : null }));
-  const alice = as(await token(ALICE));
-  const bob = as(await token(BOB));
-  const dave = as(await token(DAVE));
+  const s = await signedInTrio();
   const posted = async (who: Call, content: string) => (await who('POST', MSGS, { content })).json as { id: string };
-  return { ...s, alice, bob, dave, posted };
+  return { ...s, posted };
 }
 
 describe('save, translate, remind', () => {

@@ -1,9 +1,7 @@
 import { afterEach, describe, expect, test } from 'vitest';
 import { onDelivery, type Delivery } from '../src/events.js';
-import { ALICE, service } from './helpers.js';
+import { signedInTrio } from './helpers.js';
 
-const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
-const DAVE = { username: 'dave', email: 'dave@quillnest.test', password: 'quillnest-demo' };
 const MSGS = '/servers/1/channels/7/messages';
 
 let stop: (() => void) | undefined;
@@ -15,26 +13,7 @@ function recordEvents() {
   return seen;
 }
 
-type Call = (method: 'GET' | 'POST' | 'PUT' | 'DELETE' | 'PATCH', url: string, body?: unknown) => Promise<{ status: number; json: any }>;
-
-async function signedIn() {
-  const s = await service();
-  await s.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
-  const token = async (creds: { email: string; password: string }) => {
-    const r = await s.call('POST', '/api/auth/login', { body: creds });
-    return r.json.access_token as string;
-  };
-  const as =
-    (tok: string): Call =>
-    (method, url, body) =>
-      s.app
-        .inject({ method, url: `/api${url}`, payload: body as object | undefined, headers: { authorization: `Bearer ${tok}` } })
-        .then((r) => ({ status: r.statusCode, json: r.body ? r.json() : null }));
-  const alice = as(await token(ALICE));
-  const bob = as(await token(BOB));
-  const dave = as(await token(DAVE));
-  return { ...s, alice, bob, dave };
-}
+const signedIn = signedInTrio;
 
 /** A member without roles (carol needs a second factor to sign in). */
 async function withMember() {

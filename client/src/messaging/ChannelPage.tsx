@@ -29,6 +29,7 @@ import { PinnedPanel } from './PinnedPanel';
 import { ChannelNotifPopover } from './ChannelNotifPopover';
 import { RulesGate } from './RulesGate';
 import { ServerWelcome } from './ServerWelcome';
+import { TypingDots } from '../shared/TypingDots';
 import './ChannelPage.css';
 
 interface Props {
@@ -494,11 +495,7 @@ function ChannelView(p: ViewProps) {
             <div className="qn-typing-line" aria-live="polite">
               {typingText && (
                 <>
-                  <span className="qn-dots" aria-hidden="true">
-                    <i />
-                    <i />
-                    <i />
-                  </span>
+                  <TypingDots />
                   {typingText}
                 </>
               )}

@@ -29,6 +29,7 @@ import {
   windowRange,
   type ListWindow,
 } from './listWindow';
+import { TypingDots } from '../../shared/TypingDots';
 import './MessageList.css';
 
 export interface MessageListProps {
@@ -624,11 +625,7 @@ function ChannelMessageList(props: MessageListProps) {
           })}
           {typingText && (
             <div className="qn-list-typing">
-              <span className="qn-dots" aria-hidden="true">
-                <i />
-                <i />
-                <i />
-              </span>
+              <TypingDots />
               {typingText}
             </div>
           )}
