@@ -1,24 +1,14 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { onDelivery, type Delivery } from '../src/events.js';
 import { runAt } from '../src/composerData.js';
 import { cleanFilename } from '../src/routes/composer.js';
-import { ALICE, service } from './helpers.js';
+import { ALICE, service, BOB, DAVE, recordEvents } from './helpers.js';
 
-const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
-const DAVE = { username: 'dave', email: 'dave@quillnest.test', password: 'quillnest-demo' };
 const CH = '/servers/1/channels/7';
 
-let stop: (() => void) | undefined;
 afterEach(() => {
-  stop?.();
   vi.useRealTimers();
 });
 
-function recordEvents() {
-  const seen: Delivery[] = [];
-  stop = onDelivery((d) => seen.push(d));
-  return seen;
-}
 
 type Reply = { status: number; json: any };
 

@@ -1,9 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import WebSocket from 'ws';
 import { publish, publishToChannel } from '../src/events.js';
-import { ALICE, service } from './helpers.js';
+import { ALICE, service, BOB } from './helpers.js';
 
-const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
 
 async function started(opts: { channelAccess?: boolean } = {}) {
   const s = await service();

@@ -1,12 +1,24 @@
 import { afterEach } from 'vitest';
 import type { FastifyInstance } from 'fastify';
+import { onDelivery, type Delivery } from '../src/events.js';
 import { buildApp } from '../src/app.js';
 import type { Options } from '../src/context.js';
 
 const open: FastifyInstance[] = [];
+let stopRecording: (() => void) | undefined;
 afterEach(async () => {
+  stopRecording?.();
+  stopRecording = undefined;
   await Promise.all(open.splice(0).map((a) => a.close()));
 });
+
+/** Everything the service delivers to gateway subscribers until the test ends. */
+export function recordEvents() {
+  const seen: Delivery[] = [];
+  stopRecording?.();
+  stopRecording = onDelivery((d) => seen.push(d));
+  return seen;
+}
 
 export async function service(options: Partial<Options> = {}) {
   const built = await buildApp({ control: true, ...options });

@@ -1,12 +1,9 @@
-import { afterEach, describe, expect, test } from 'vitest';
-import { onDelivery, type Delivery } from '../src/events.js';
+import { describe, expect, test } from 'vitest';
 import { fakeTranslate } from '../src/routes/messageActions.js';
-import { signedInTrio, type Call } from './helpers.js';
+import { signedInTrio, type Call, recordEvents } from './helpers.js';
 
 const MSGS = '/servers/1/channels/7/messages';
 
-let stop: (() => void) | undefined;
-afterEach(() => stop?.());
 
 async function signedIn() {
   const s = await signedInTrio();
@@ -54,8 +51,7 @@ describe('save, translate, remind', () => {
 describe('forward', () => {
   test('copies the message into a text channel with its origin, and every member hears of it', async () => {
     const { alice, bob, posted } = await signedIn();
-    const seen: Delivery[] = [];
-    stop = onDelivery((d) => seen.push(d));
+    const seen = recordEvents();
     const m = await posted(bob, 'à partager');
     const r = await alice('POST', `/messages/${m.id}/forward`, { channel_id: '7' });
     expect(r.status).toBe(201);

@@ -1,17 +1,9 @@
-import { afterEach, describe, expect, test } from 'vitest';
-import { onDelivery, type Delivery } from '../src/events.js';
-import { signedInTrio } from './helpers.js';
+import { describe, expect, test } from 'vitest';
+import { signedInTrio, recordEvents } from './helpers.js';
 
 const MSGS = '/servers/1/channels/7/messages';
 
-let stop: (() => void) | undefined;
-afterEach(() => stop?.());
 
-function recordEvents() {
-  const seen: Delivery[] = [];
-  stop = onDelivery((d) => seen.push(d));
-  return seen;
-}
 
 const signedIn = signedInTrio;
 

@@ -1,8 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { mentions } from '../src/routes/notifications.js';
-import { ALICE, service } from './helpers.js';
+import { ALICE, service, BOB } from './helpers.js';
 
-const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
 const MSGS = '/servers/1/channels/7/messages';
 
 async function signedIn() {

@@ -1,18 +1,8 @@
-import { afterEach, describe, expect, test } from 'vitest';
-import { onDelivery, type Delivery } from '../src/events.js';
-import { ALICE, service } from './helpers.js';
+import { describe, expect, test } from 'vitest';
+import { ALICE, service, BOB, DAVE, recordEvents } from './helpers.js';
 
-const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
-const DAVE = { username: 'dave', email: 'dave@quillnest.test', password: 'quillnest-demo' };
 
-let stop: (() => void) | undefined;
-afterEach(() => stop?.());
 
-function recordEvents() {
-  const seen: Delivery[] = [];
-  stop = onDelivery((d) => seen.push(d));
-  return seen;
-}
 
 async function signedIn() {
   const s = await service();
