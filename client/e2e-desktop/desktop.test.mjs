@@ -3,26 +3,13 @@ import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP_ORIGIN, DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, signIn, startDesktop, startService, stubCalls } from './harness.mjs';
+import { APP_ORIGIN, DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, signIn, stubCalls, desktopSuite } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
-let service;
-before(async () => {
-  service = await startService();
-});
-after(() => service?.stop());
-
-async function withHost(fn) {
-  await service.control('reset');
-  const host = await startDesktop();
-  try {
-    await fn(host);
-  } finally {
-    host.stop();
-  }
-}
+const suite = desktopSuite();
+const { withHost } = suite;
 
 const storage = (host) => host.exec('return Object.fromEntries(Object.entries(localStorage));');
 
@@ -72,7 +59,7 @@ test('a first start without a token lands on /login without asking the service',
   await withHost(async (host) => {
     await host.waitForPath('/login');
     assert.ok((await host.url()).startsWith(`${APP_ORIGIN}/`));
-    assert.deepEqual(await service.requests(), []);
+    assert.deepEqual(await suite.service.requests(), []);
   });
 });
 
@@ -83,7 +70,7 @@ test('signed-in journey: tokens, deep route reload, renewal, links, content poli
     assert.ok(signedIn.access_token && signedIn.refresh_token, 'tokens in local storage');
     assert.equal(await host.exec('return document.cookie;'), '');
     const calls = await waitFor(async () => {
-      const all = await service.requests();
+      const all = await suite.service.requests();
       return all.some((r) => r.method !== 'OPTIONS' && r.path !== '/auth/login') && all;
     }, { what: 'calls after sign-in' });
     assert.ok(calls.some((r) => r.path === '/auth/login'));
@@ -97,11 +84,11 @@ test('signed-in journey: tokens, deep route reload, renewal, links, content poli
     await host.waitForPath('/settings');
 
     // The access token expires: the next call renews it once and the user stays signed in.
-    await service.control('expire-tokens', {});
+    await suite.service.control('expire-tokens', {});
     await host.refresh();
     await waitFor(async () => (await storage(host)).refresh_token !== signedIn.refresh_token, { what: 'a renewal' });
     await host.waitForPath('/settings');
-    assert.ok((await service.requests()).some((r) => r.path === '/auth/refresh' && r.status === 200));
+    assert.ok((await suite.service.requests()).some((r) => r.path === '/auth/refresh' && r.status === 200));
 
     // A blank-target link opens in the desktop's handler with exactly its address.
     await host.exec(`const a = document.createElement('a');

@@ -4,6 +4,7 @@ import { mkdtempSync, readFileSync, existsSync, mkdirSync, writeFileSync, chmodS
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { startHost } from './webdriver.mjs';
 
 export const root = fileURLToPath(new URL('../..', import.meta.url));
@@ -90,4 +91,25 @@ export async function signIn(host, name) {
   await host.type(await host.find('#login-password'), DEMO_PASSWORD);
   await host.click(await host.find('button[type=submit]'));
   await host.waitForPath('/friends');
+}
+
+/** One local service for a test file; `withHost` runs a scenario in a fresh host against the reset service. */
+export function desktopSuite() {
+  const suite = {
+    service: null,
+    async withHost(fn) {
+      await suite.service.control('reset');
+      const host = await startDesktop();
+      try {
+        await fn(host);
+      } finally {
+        host.stop();
+      }
+    },
+  };
+  before(async () => {
+    suite.service = await startService();
+  });
+  after(() => suite.service?.stop());
+  return suite;
 }

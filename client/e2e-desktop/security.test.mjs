@@ -1,31 +1,18 @@
 // Script injection and the bridge, inside the real desktop host.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP_ORIGIN, root, signIn, startDesktop, startService, stubCalls } from './harness.mjs';
+import { APP_ORIGIN, root, signIn, startDesktop, stubCalls, desktopSuite } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 import { payloads, PROBE_SOURCE, probeControl, runCorpus } from '../e2e/xssCorpus.mjs';
 
-let service;
-before(async () => {
-  service = await startService();
-});
-after(() => service?.stop());
-
-async function withHost(fn) {
-  await service.control('reset');
-  const host = await startDesktop();
-  try {
-    await fn(host);
-  } finally {
-    host.stop();
-  }
-}
+const suite = desktopSuite();
+const { withHost } = suite;
 
 test('no payload of the corpus runs or leaves anything executable in the host, in any field the client draws', async () => {
-  await service.control('reset');
-  const seed = await service.control('seed/xss', { payloads, batch: 16 });
+  await suite.service.control('reset');
+  const seed = await suite.service.control('seed/xss', { payloads, batch: 16 });
   const host = await startDesktop();
   try {
     const evaluate = (expression) => host.exec(`return ${expression};`);
@@ -34,7 +21,7 @@ test('no payload of the corpus runs or leaves anything executable in the host, i
     await host.exec(PROBE_SOURCE);
     await signIn(host, 'alice');
     assert.equal(await evaluate('typeof window.__xssProbe'), 'object', 'the page was not reloaded');
-    const report = await runCorpus({ evaluate, push: (userId, event) => service.control('gateway/push', { user_id: userId, event }), seed });
+    const report = await runCorpus({ evaluate, push: (userId, event) => suite.service.control('gateway/push', { user_id: userId, event }), seed });
     console.log(
       `host: ${payloads.length} payloads, ${report.checked}/${report.fields} placements drawn over ${report.batches} channels, ` +
         `${report.hits.length} executions, ${report.hazards.length} executable leftovers`,
