@@ -199,15 +199,24 @@ function ChannelMessageList(props: MessageListProps) {
   const rangeRef = useRef({ start, end, len: messages.length });
   rangeRef.current = { start, end, len: messages.length };
 
-  /** Changes the drawn rows and keeps the row being read where it is. */
-  const moveWindow = useCallback((next: ListWindow | null) => {
-    const el = scrollRef.current;
-    if (!next || sameWindow(next, winRef.current)) return false;
-    if (el && pendingAnchor.current === null) pendingAnchor.current = captureAnchor(el);
+  /** Changes the drawn rows; false when they stay the same. */
+  const drawWindow = useCallback((next: ListWindow) => {
+    if (sameWindow(next, winRef.current)) return false;
     winRef.current = next;
     setWin(next);
     return true;
   }, []);
+
+  /** Changes the drawn rows and keeps the row being read where it is. */
+  const moveWindow = useCallback(
+    (next: ListWindow | null) => {
+      const el = scrollRef.current;
+      if (!next || sameWindow(next, winRef.current)) return;
+      if (el && pendingAnchor.current === null) pendingAnchor.current = captureAnchor(el);
+      drawWindow(next);
+    },
+    [drawWindow],
+  );
 
   const scrollToEnd = useCallback((smooth: boolean) => {
     const el = scrollRef.current;
@@ -216,13 +225,12 @@ function ChannelMessageList(props: MessageListProps) {
     if (e < len) {
       // The newest rows aren't drawn: draw them, then go down once they are.
       pendingEnd.current = true;
-      winRef.current = tailWindow(messagesRef.current);
-      setWin(winRef.current);
+      drawWindow(tailWindow(messagesRef.current));
       return;
     }
     if (smooth && typeof el.scrollTo === 'function') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
     else el.scrollTop = el.scrollHeight;
-  }, []);
+  }, [drawWindow]);
 
   const flashRow = useCallback((id: string) => {
     const row = document.getElementById(`msg-${id}`);
@@ -230,15 +238,14 @@ function ChannelMessageList(props: MessageListProps) {
       // Loaded but not drawn: draw the rows around it first.
       if (!messagesRef.current.some((m) => m.id === id)) return false;
       pendingFlash.current = id;
-      winRef.current = windowAround(messagesRef.current, id);
-      setWin(winRef.current);
+      drawWindow(windowAround(messagesRef.current, id));
       return true;
     }
     row.scrollIntoView?.({ behavior: 'smooth', block: 'center' });
     setFlash(id);
     setTimeout(() => setFlash((f) => (f === id ? null : f)), 2000);
     return true;
-  }, []);
+  }, [drawWindow]);
 
   // Initial position, then following new messages and keeping the place when rows come in above.
   useLayoutEffect(() => {
@@ -280,16 +287,12 @@ function ChannelMessageList(props: MessageListProps) {
     if (last !== lastId.current) {
       lastId.current = last;
       if (atBottom.current) {
-        const next = followEnd(messages, winRef.current);
-        if (!sameWindow(next, winRef.current)) {
-          winRef.current = next;
-          setWin(next);
-          pendingEnd.current = true;
-        } else scrollToEnd(true);
+        if (drawWindow(followEnd(messages, winRef.current))) pendingEnd.current = true;
+        else scrollToEnd(true);
         setNewCount(0);
       } else setNewCount((n) => n + 1);
     }
-  }, [messages, win, channelId, firstUnread, highlightId, unreadAtOpen, end, scrollToEnd, flashRow]);
+  }, [messages, win, channelId, firstUnread, highlightId, unreadAtOpen, end, scrollToEnd, flashRow, drawWindow]);
 
   const onScroll = useCallback(() => {
     const el = scrollRef.current;
@@ -323,11 +326,7 @@ function ChannelMessageList(props: MessageListProps) {
     loadingRef.current = true;
     setLoadingOlder(true);
     pendingAnchor.current = captureAnchor(el);
-    const room = beforeOlderPage(messagesRef.current, winRef.current);
-    if (!sameWindow(room, winRef.current)) {
-      winRef.current = room;
-      setWin(room);
-    }
+    drawWindow(beforeOlderPage(messagesRef.current, winRef.current));
     latest.current
       .onLoadMore()
       .catch(() => false)
@@ -345,7 +344,7 @@ function ChannelMessageList(props: MessageListProps) {
           pendingAnchor.current = null;
         });
       });
-  }, [channelId, moveWindow]);
+  }, [channelId, moveWindow, drawWindow]);
 
   useEffect(() => () => void (floatTimer.current && clearTimeout(floatTimer.current)), []);
 
