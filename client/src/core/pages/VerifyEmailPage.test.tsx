@@ -21,7 +21,8 @@ describe('e-mail verification', () => {
     renderApp({ pathname: '/verify-email', state: { email: 'dave@quillnest.test' } });
     expect(await screen.findByText('dave@quillnest.test')).toBeInTheDocument();
     const [b1, b2, b3] = boxes();
-    expect(b1).toHaveFocus();
+    // The first box takes the focus in an effect, which may run after the text is drawn.
+    await waitFor(() => expect(b1).toHaveFocus());
     await userEvent.keyboard('x7');
     expect(b1).toHaveValue('7');
     expect(b2).toHaveFocus();
