@@ -14,7 +14,7 @@ function chunkOf(id: string): string | undefined {
     if (/\/node_modules\/(three|lucide-react|highlight\.js|qrcode)\//.test(id)) return undefined;
     return 'vendor-misc';
   }
-  if (id.endsWith('/src/core/client.ts')) return 'client';
+  if (id.endsWith('/src/core/session/client.ts')) return 'client';
   return undefined;
 }
 

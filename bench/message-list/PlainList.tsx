@@ -1,5 +1,5 @@
 import { useLayoutEffect, useRef, type ComponentType } from 'react';
-import { useMessageStore, type Message } from '../../client/src/core/messageStore';
+import { useMessageStore, type Message } from '../../client/src/messaging/messageStore';
 import { MessageRow, type MessageRowProps } from '../../client/src/messaging/list/MessageRow';
 import { rowFlags } from '../../client/src/messaging/list/listModel';
 import { dayLabel, withDefaults } from '../../client/src/messaging/list/timeLabels';

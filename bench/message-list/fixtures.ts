@@ -1,4 +1,4 @@
-import type { Message } from '../../client/src/core/messageStore';
+import type { Message } from '../../client/src/messaging/messageStore';
 
 const AUTHORS = [
   { id: 'u-alice', name: 'alice', verified: true },

@@ -1,7 +1,7 @@
 import { createRoot } from 'react-dom/client';
-import { Root } from './core/Root';
-import { startFaviconAnimation } from './core/favicon';
-import { createQueryClient } from './core/queryClient';
+import { Root } from './app/Root';
+import { startFaviconAnimation } from './core/notifications/favicon';
+import { createQueryClient } from './core/shell/queryClient';
 import './index.css';
 
 if ('serviceWorker' in navigator) {

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
-import { useNotificationMuteStore } from '../core/notificationMuteStore';
-import { useNarrowWindow } from '../core/useNarrowWindow';
+import { useNotificationMuteStore } from '../core/notifications/notificationMuteStore';
+import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { messageCalls } from './messageApi';
 
 const LEVELS = [

@@ -2,10 +2,10 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { useQuery } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { BarChart3, CalendarClock, Mic, Paperclip, Reply, SendHorizontal, Timer, X, Zap } from 'lucide-react';
-import { useAuthStore } from '../core/authStore';
-import { useGatewayStore } from '../core/gateway';
-import { useMessageStore } from '../core/messageStore';
-import { useNarrowWindow } from '../core/useNarrowWindow';
+import { useAuthStore } from '../core/session/authStore';
+import { useGatewayStore } from '../core/gateway/gateway';
+import { useMessageStore } from './messageStore';
+import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { useDraftsStore } from './draftsStore';
 import { composerKeys } from './queryKeys';
 import { useTypeToFocus } from './useTypeToFocus';

@@ -1,4 +1,4 @@
-import type { Message } from '../core/messageStore';
+import type { Message } from './messageStore';
 
 export interface ChannelLike {
   id: string;

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { runSignOutResets } from '../core/signOutReset';
+import { runSignOutResets } from '../core/session/signOutReset';
 import { DRAFTS_KEY, useDraftsStore } from './draftsStore';
 
 const stored = () => JSON.parse(localStorage.getItem(DRAFTS_KEY) ?? 'null');

@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import { createJSONStorage, persist } from 'zustand/middleware';
-import { onSignOut } from '../core/signOutReset';
+import { onSignOut } from '../core/session/signOutReset';
 
 export const DRAFTS_KEY = 'qn-drafts';
 

@@ -1,5 +1,5 @@
-import client from '../core/client';
-import type { Attachment, Message } from '../core/messageStore';
+import client from '../core/session/client';
+import type { Attachment, Message } from './messageStore';
 
 const base = (sid: string, cid: string) => `/servers/${encodeURIComponent(sid)}/channels/${encodeURIComponent(cid)}`;
 const msgPath = (sid: string, cid: string, mid: string) => `${base(sid, cid)}/messages/${encodeURIComponent(mid)}`;

@@ -1,5 +1,5 @@
 import toast from 'react-hot-toast';
-import client, { errorText } from '../core/client';
+import client, { errorText } from '../core/session/client';
 
 export const PROGRESS_THRESHOLD = 524_288;
 export const UPLOAD_FAILED = "Échec de l'envoi du fichier";

@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router';
 import { http, HttpResponse } from 'msw';
-import { useAuthStore } from '../core/authStore';
+import { useAuthStore } from '../core/session/authStore';
 import { enterDesktopHost, mockService } from '../test/msw';
 import { ChannelSidebar } from './ChannelSidebar';
 import type { Category, Channel, Role } from './types';

@@ -1,8 +1,8 @@
 import { useNavigate, useParams } from 'react-router';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { useAuthStore } from '../core/authStore';
-import { usePageTitle } from '../core/usePageTitle';
+import { useAuthStore } from '../core/session/authStore';
+import { usePageTitle } from '../shared/usePageTitle';
 import { Spinner } from '../shared/Spinner';
 import { serverKeys } from './queryKeys';
 import { errorText, fetchInvitePreview, joinByInvite } from './serverApi';

@@ -1,4 +1,4 @@
-import client from '../core/client';
+import client from '../core/session/client';
 import type { Category, Channel, ChannelType, Member, ServerDetail, ServerSummary, ServerTemplate } from './types';
 
 const ids = <T extends { id: unknown }>(x: T) => ({ ...x, id: String(x.id) });
@@ -28,7 +28,7 @@ export async function fetchMembers(serverId: string): Promise<Member[]> {
   return Array.isArray(data) ? data : [];
 }
 
-export { fetchMentions } from '../core/mentions';
+export { fetchMentions } from '../messaging/mentions/mentions';
 
 export async function fetchTemplates(): Promise<{ public: ServerTemplate[]; mine: ServerTemplate[] }> {
   const { data } = await client.get<{ public?: ServerTemplate[]; mine?: ServerTemplate[] }>('/templates');

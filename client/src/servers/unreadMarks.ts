@@ -1,5 +1,5 @@
-import { useNotificationMuteStore } from '../core/notificationMuteStore';
-import { titleCount, useUnreadStore } from '../core/unreadStore';
+import { useNotificationMuteStore } from '../core/notifications/notificationMuteStore';
+import { titleCount, useUnreadStore } from '../core/notifications/unreadStore';
 
 /** Unread, mention-count and mute marks of the navigation, read from the unread and mute stores. */
 export interface NavMarks {

@@ -1,7 +1,7 @@
 import { useNavigate } from 'react-router';
-import { useAuthStore } from '../core/authStore';
-import { APP_VERSION } from '../core/env';
-import { usePageTitle } from '../core/usePageTitle';
+import { useAuthStore } from '../core/session/authStore';
+import { APP_VERSION } from '../core/session/env';
+import { usePageTitle } from '../shared/usePageTitle';
 
 export default function SettingsPage() {
   usePageTitle('Paramètres');

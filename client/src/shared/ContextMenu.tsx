@@ -1,5 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
-import { useNarrowWindow } from '../core/useNarrowWindow';
+import { useNarrowWindow } from './useNarrowWindow';
 import { useDismiss } from './useDismiss';
 import './ContextMenu.css';
 

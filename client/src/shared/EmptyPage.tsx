@@ -1,4 +1,4 @@
-import { usePageTitle } from '../core/usePageTitle';
+import { usePageTitle } from './usePageTitle';
 
 /** Stand-in for a page whose screens are not built yet: its route and title already work. */
 export function EmptyPage({ title }: { title: string }) {

@@ -2,9 +2,9 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { render } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { Toaster } from 'react-hot-toast';
-import { AppShell } from '../core/AppShell';
-import { ErrorBoundary } from '../core/ErrorBoundary';
-import { createQueryClient } from '../core/queryClient';
+import { AppShell } from '../app/AppShell';
+import { ErrorBoundary } from '../core/shell/ErrorBoundary';
+import { createQueryClient } from '../core/shell/queryClient';
 
 export const currentPath = { value: '' };
 

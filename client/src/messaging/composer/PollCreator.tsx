@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useMutation } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { errorText } from '../../core/client';
+import { errorText } from '../../core/session/client';
 import { createPoll } from './composerApi';
 
 const EMPTY = ['', ''];

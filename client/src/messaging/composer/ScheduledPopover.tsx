@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { errorText } from '../../core/client';
+import { errorText } from '../../core/session/client';
 import { composerKeys, messageKeys } from '../queryKeys';
 import { messageCalls } from '../messageApi';
 import { shortDate, withDefaults } from '../list/timeLabels';

@@ -1,4 +1,4 @@
-import client from '../../core/client';
+import client from '../../core/session/client';
 import type { ServerCommand } from './commands';
 import type { CustomEmoji } from './shortcodes';
 

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useQueries, useQuery } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { errorText } from '../../core/client';
+import { errorText } from '../../core/session/client';
 import { Dialog } from '../../shared/Dialog';
 import { dialogKeys } from '../queryKeys';
 import { dialogCalls, type ChannelEntry, type ServerEntry } from './dialogApi';

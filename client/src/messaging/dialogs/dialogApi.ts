@@ -1,4 +1,4 @@
-import client from '../../core/client';
+import client from '../../core/session/client';
 
 const enc = encodeURIComponent;
 const asList = <T>(data: unknown): T[] => (Array.isArray(data) ? (data as T[]) : []);

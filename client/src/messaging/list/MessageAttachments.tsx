@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { format } from 'date-fns';
-import type { Attachment } from '../../core/messageStore';
-import { SERVER_URL } from '../../core/client';
+import type { Attachment } from '../messageStore';
+import { SERVER_URL } from '../../core/session/client';
 import { fileSize } from './listModel';
 
 export const mediaUrl = (url: string) => (/^https?:\/\//.test(url) ? url : `${SERVER_URL}${url}`);

@@ -3,8 +3,8 @@ import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { http, HttpResponse } from 'msw';
-import { useAuthStore } from '../../core/authStore';
-import { useMessageStore, type Message } from '../../core/messageStore';
+import { useAuthStore } from '../../core/session/authStore';
+import { useMessageStore, type Message } from '../messageStore';
 import { mockService } from '../../test/msw';
 import { MessageList } from './MessageList';
 

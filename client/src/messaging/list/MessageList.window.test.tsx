@@ -2,8 +2,8 @@ import { afterEach, describe, expect, test, vi } from 'vitest';
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { useMessageStore, type Message } from '../../core/messageStore';
-import { useUnreadStore } from '../../core/unreadStore';
+import { useMessageStore, type Message } from '../messageStore';
+import { useUnreadStore } from '../../core/notifications/unreadStore';
 import { MessageList } from './MessageList';
 
 const CH = 'c-window';

@@ -1,6 +1,6 @@
 import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { AlarmClock, Bookmark, Copy, CornerUpLeft, Flag, Forward, Languages, Link2, Loader2, MessageSquare, Pencil, Pin, SmilePlus, Trash2 } from 'lucide-react';
-import type { Message } from '../../core/messageStore';
+import type { Message } from '../messageStore';
 import { MarkdownContent, type EmojiMap } from '../markdown';
 import { LinkPreviewCard, firstLink } from '../dialogs';
 import { MessageAttachments } from './MessageAttachments';

@@ -1,5 +1,5 @@
 import { memo, useEffect, useRef, useState } from 'react';
-import type { ReactionSummary } from '../../core/messageStore';
+import type { ReactionSummary } from '../messageStore';
 import type { EmojiMap } from '../markdown';
 import { PICKER_EMOJIS } from './listModel';
 import type { RowActions } from './MessageRow';

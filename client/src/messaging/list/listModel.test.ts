@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import type { Message } from '../../core/messageStore';
+import type { Message } from '../messageStore';
 import { expiryText, fileSize, firstUnreadId, jumpBadge, jumpLabel, quickReactions, replyPreview, rowFlags, unreadAnnouncement } from './listModel';
 import { dayLabel, fullTime, shortDate, withDefaults } from './timeLabels';
 

@@ -1,4 +1,4 @@
-import type { Message } from '../../core/messageStore';
+import type { Message } from '../messageStore';
 
 const time = (m: Message | undefined) => (m?.created_at ? Date.parse(m.created_at) : NaN);
 

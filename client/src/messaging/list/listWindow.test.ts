@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Message } from '../../core/messageStore';
+import type { Message } from '../messageStore';
 import {
   MAX,
   STEP,

@@ -1,4 +1,4 @@
-import type { Message } from '../../core/messageStore';
+import type { Message } from '../messageStore';
 
 /**
  * The slice of the loaded messages the list draws: from `startId` (null: the first loaded one, so a page of older

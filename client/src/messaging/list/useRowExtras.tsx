@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useRef, useState, type MutableRefObject, type ReactNode } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import type { Message } from '../../core/messageStore';
+import type { Message } from '../messageStore';
 import type { ContextMenuEntry } from '../../shared/ContextMenu';
 import { EditHistoryDialog, ForwardDialog, ImageViewer, ProfilePopover, ReminderPopover, ReportDialog } from '../dialogs';
 import { messageCalls, type Reactor } from '../messageApi';

@@ -1,5 +1,5 @@
 import { useRef, useState } from 'react';
-import type { Message } from '../../core/messageStore';
+import type { Message } from '../messageStore';
 import type { RowActions } from './MessageRow';
 
 /** How far a horizontal drag slides the row, or null when the drag does not count as one. */

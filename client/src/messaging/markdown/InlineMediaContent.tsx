@@ -1,4 +1,4 @@
-import { SERVER_URL } from '../../core/client';
+import { SERVER_URL } from '../../core/session/client';
 import { renderMarkdown } from './Markdown';
 
 const UPLOAD = /\/uploads\/[\w.-]+\.(?:png|jpe?g|gif|webp|mp4|webm|mov)/gi;

@@ -1,0 +1,67 @@
+import { useEffect, useState } from 'react';
+import { AppRoutes } from './AppRoutes';
+import { ConnectionLostBanner } from '../core/gateway/ConnectionLostBanner';
+import { applyAppearance } from '../core/preferences/appearance';
+import { useAuthStore } from '../core/session/authStore';
+import client from '../core/session/client';
+import { Onboarding } from '../core/shell/Onboarding';
+import { applyStoredTheme, followThemeColor } from '../core/preferences/theme';
+import { startUpdateCheck } from '../core/shell/updateCheck';
+import { useGlobalGateway } from '../core/gateway/useGlobalGateway';
+import { useNotifications } from '../core/notifications/useNotifications';
+import { showUpdateToast } from '../core/shell/UpdateToast';
+import { handleZoomKey, restoreZoom } from '../core/preferences/zoom';
+import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
+
+export function AppShell() {
+  const userId = useAuthStore((s) => s.user?.id);
+  const focusMode = useAuthStore((s) => s.user?.focus_mode === true);
+  const [onboarding, setOnboarding] = useState(false);
+
+  useGlobalGateway(userId, focusMode);
+  useNotifications(userId);
+
+  useEffect(() => {
+    void useAuthStore.getState().fetchMe();
+  }, []);
+
+  useEffect(() => {
+    applyStoredTheme();
+    return followThemeColor();
+  }, []);
+
+  useEffect(() => {
+    restoreZoom(document.documentElement);
+    const onKey = (e: KeyboardEvent) => handleZoomKey(e);
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  useEffect(() => startUpdateCheck(showUpdateToast), []);
+
+  // Signed-in steps: rerun whenever the signed-in user changes.
+  useEffect(() => {
+    if (!userId) return;
+    let alive = true;
+    client
+      .get<Record<string, unknown>>('/user/settings')
+      .then(({ data }) => {
+        if (alive && data && typeof data === 'object') applyAppearance(data);
+      })
+      .catch(() => {});
+    if (!localStorage.getItem('qn_onboarding_done')) setOnboarding(true);
+    return () => {
+      alive = false;
+      setOnboarding(false);
+    };
+  }, [userId]);
+
+  return (
+    <>
+      {userId && <ConnectionLostBanner />}
+      <AppRoutes />
+      {onboarding && <Onboarding onDone={() => setOnboarding(false)} />}
+      <ConfirmDialogHost />
+    </>
+  );
+}

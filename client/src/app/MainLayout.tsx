@@ -1,0 +1,107 @@
+import { useEffect, useRef, useState } from 'react';
+import { Link, Outlet, useLocation } from 'react-router';
+import { Menu, Settings } from 'lucide-react';
+import { useAuthStore } from '../core/session/authStore';
+import { MentionsButton } from '../messaging/mentions/MentionsButton';
+import { drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth } from '../core/preferences/layout';
+import { OfflineBanner } from '../core/gateway/OfflineBanner';
+import { usePresenceStore } from '../core/gateway/presenceStore';
+import { SidebarResizeHandle } from '../core/shell/SidebarResizeHandle';
+import { SplitPane } from './SplitPane';
+import { useSplitStore } from '../core/preferences/splitStore';
+import { useNarrowWindow } from '../shared/useNarrowWindow';
+import { ChannelSidebar } from '../servers/ChannelSidebar';
+import { ServerRail, serverIdFromPath } from '../servers/ServerRail';
+import './MainLayout.css';
+
+const STATUS_LABELS = { online: 'En ligne', idle: 'Absent', dnd: 'Ne pas déranger', invisible: 'Invisible', offline: 'Hors ligne' } as const;
+
+export function MainLayout() {
+  const location = useLocation();
+  const narrow = useNarrowWindow();
+  const user = useAuthStore((s) => s.user);
+  const myStatus = usePresenceStore((s) => (user ? s.getStatus(user.id) : 'offline'));
+  const [sidebarWidth, setSidebarWidth] = useState(() => storedSidebarWidth(localStorage.getItem('qn_sidebar_width')));
+  const [drawerOpen, setDrawerOpen] = useState(false);
+  const mainRef = useRef<HTMLElement>(null);
+  const touch = useRef<{ x: number; y: number; startX: number } | null>(null);
+  const serverId = serverIdFromPath(location.pathname);
+  const pathRef = useRef(location.pathname);
+  pathRef.current = location.pathname;
+
+  // After each navigation the drawer closes, except towards a server root or when the move was automatic.
+  useEffect(() => {
+    if (drawerClosesAfter(location.pathname, location.state)) setDrawerOpen(false);
+  }, [location.key, location.pathname, location.state]);
+
+  useEffect(() => {
+    const toggle = () => useSplitStore.getState().toggleSplit(pathRef.current);
+    const onKey = (e: KeyboardEvent) => {
+      if ((e.ctrlKey || e.metaKey) && e.shiftKey && e.key.toLowerCase() === 's') {
+        e.preventDefault();
+        toggle();
+      } else if (e.key === 'Escape' && useSplitStore.getState().splitChannelId && escapeClosesSplit()) {
+        useSplitStore.getState().setSplitChannel(null);
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('quillnest:toggle-split', toggle);
+    return () => {
+      window.removeEventListener('keydown', onKey);
+      window.removeEventListener('quillnest:toggle-split', toggle);
+    };
+  }, []);
+
+  const onTouchStart = (e: React.TouchEvent) => {
+    const t = e.touches[0];
+    if (!t) return;
+    const left = mainRef.current?.getBoundingClientRect().left ?? 0;
+    touch.current = { x: t.clientX, y: t.clientY, startX: t.clientX - left };
+  };
+  const onTouchEnd = (e: React.TouchEvent) => {
+    const start = touch.current;
+    const t = e.changedTouches[0];
+    touch.current = null;
+    if (!narrow || !start || !t) return;
+    const swipe = drawerSwipe(drawerOpen, start.startX, t.clientX - start.x, t.clientY - start.y);
+    if (swipe) setDrawerOpen(swipe === 'open');
+  };
+
+  return (
+    <div className={`qn-layout${narrow ? ' qn-narrow' : ''}${drawerOpen ? ' qn-drawer-open' : ''}`} onTouchStart={onTouchStart} onTouchEnd={onTouchEnd}>
+      <OfflineBanner />
+      <a className="qn-skip-link" href="#qn-main">
+        Passer au contenu principal
+      </a>
+      {narrow && drawerOpen && <div className="qn-drawer-backdrop" onClick={() => setDrawerOpen(false)} />}
+      <nav className="qn-nav" aria-label="Navigation principale">
+        <div className="qn-server-rail">
+          <ServerRail />
+        </div>
+        <div className="qn-nav-column" style={narrow ? undefined : { width: sidebarWidth }}>
+          <div className="qn-nav-list">{serverId && <ChannelSidebar key={serverId} serverId={serverId} />}</div>
+          <div className="qn-user-bar">
+            <span className={`qn-status-dot qn-status-${myStatus}`} role="img" aria-label={STATUS_LABELS[myStatus]} title={STATUS_LABELS[myStatus]} />
+            <span className="qn-user-name">{user?.username}</span>
+            <MentionsButton />
+            <Link to="/settings" aria-label="Paramètres" title="Paramètres">
+              <Settings size={18} aria-hidden="true" />
+            </Link>
+          </div>
+        </div>
+        {!narrow && <SidebarResizeHandle width={sidebarWidth} onChange={setSidebarWidth} />}
+      </nav>
+      <main id="qn-main" className="qn-main" ref={mainRef} tabIndex={-1}>
+        {narrow && (
+          <button type="button" className="qn-drawer-button" aria-label="Ouvrir la navigation" onClick={() => setDrawerOpen(true)}>
+            <Menu size={20} aria-hidden="true" />
+          </button>
+        )}
+        <div className="qn-main-page">
+          <Outlet />
+        </div>
+        {!narrow && <SplitPane mainRef={mainRef} />}
+      </main>
+    </div>
+  );
+}
