@@ -13,9 +13,7 @@ import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { errorText as serviceError } from '../core/session/client';
 import { EmptyPage } from '../shared/EmptyPage';
 import { Spinner } from '../shared/Spinner';
-import { fetchServer } from '../servers/serverApi';
-import { serverKeys } from '../servers/queryKeys';
-import { channelGates } from '../servers/permissions';
+import { channelGates, fetchServer, MembersPanel, RulesGate, ServerWelcome, serverKeys } from '../servers';
 import { MessageList } from './list/MessageList';
 import { withDefaults } from './list/timeLabels';
 import { MessageInput, type OutgoingFile, type ReplyTarget } from './MessageInput';
@@ -23,12 +21,10 @@ import { useDraftsStore } from './draftsStore';
 import { uploadFile } from './upload';
 import { fetchBefore, fetchPage, messageCalls, PAGE_SIZE } from './messageApi';
 import { messageKeys } from './queryKeys';
+import { useUserSettings } from './queries';
 import { exportFileName, exportText, pickChannel, slowBadge, typingLine } from './channelModel';
-import { MembersPanel } from '../servers/MembersPanel';
 import { PinnedPanel } from './PinnedPanel';
 import { ChannelNotifPopover } from './ChannelNotifPopover';
-import { RulesGate } from '../servers/RulesGate';
-import { ServerWelcome } from '../servers/ServerWelcome';
 import { TypingDots } from '../shared/TypingDots';
 import './ChannelPage.css';
 
@@ -143,7 +139,7 @@ function ChannelView(p: ViewProps) {
   const hasMore = useRef(true);
   const [tab, setTab] = useState<Tab>(() => (sessionStorage.getItem(`qn_tab:${channelId}`) === 'Tâches' ? 'Tâches' : 'Messages'));
   const typing = useMessageStore((s) => s.typing[channelId]);
-  const settingsQuery = useQuery({ queryKey: messageKeys.userSettings(), queryFn: messageCalls.userSettings, staleTime: 300_000 });
+  const settingsQuery = useUserSettings();
   const settings = useMemo(() => withDefaults(settingsQuery.data), [settingsQuery.data]);
 
   const pageQuery = useQuery({

@@ -21,7 +21,7 @@ import { ScheduledPopover } from './composer/ScheduledPopover';
 import { VoiceRecorder } from './composer/VoiceRecorder';
 import { filesOf, prepareBatch, releasePreviews, toPending, type PendingAttachment } from './composer/attachments';
 import { INSTANT_COMMANDS, commandMatches, type CommandEntry } from './composer/commands';
-import { fetchCustomEmojis, fetchServerChannels, fetchServerCommands, searchUsers, type ChannelSummary, type MentionCandidate } from './composer/composerApi';
+import { fetchServerChannels, fetchServerCommands, searchUsers, type ChannelSummary, type MentionCandidate } from './composer/composerApi';
 import { applyFormat, insertAt, insertLink, type Edit, type FormatName } from './composer/formatting';
 import { MAX_LENGTH, SAVING_NOTICE_ABOVE, TYPING_SPACING_MS, counter, formatSize, refusalText, tooLongText } from './composer/limits';
 import { lastOwnMessage, planSend, sendDisabled } from './composer/sending';
@@ -29,6 +29,7 @@ import { emojiInsertion, emojiMatches, type EmojiEntry } from './composer/shortc
 import { findTriggers, replaceSpan, type Trigger } from './composer/triggers';
 import { voiceSupported } from './composer/voice';
 import './MessageInput.css';
+import { customEmojisQuery } from './queries';
 
 export { MAX_LENGTH };
 
@@ -217,11 +218,8 @@ export function MessageInput({ channelId, serverId, placeholder, onSend, onEdit,
     retry: false,
   });
   const emojis = useQuery({
-    queryKey: composerKeys.customEmojis(serverId),
-    queryFn: () => fetchCustomEmojis(serverId),
+    ...customEmojisQuery(serverId),
     enabled: !!serverId && !!emojiTrigger,
-    staleTime: 60_000,
-    retry: false,
   });
 
   const active: Active | null = useMemo(() => {

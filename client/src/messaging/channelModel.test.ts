@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { exportFileName, exportText, memberGroups, pickChannel, serverInitials, slowBadge, typingLine } from './channelModel';
+import { exportFileName, exportText, pickChannel, slowBadge, typingLine } from './channelModel';
 
 const ch = (id: string, type: string, extra = {}) => ({ id, name: id, type, ...extra });
 
@@ -48,19 +48,4 @@ test('export: sorted, attachment-only messages give only attachment lines, unkno
     '[2024-05-01 10:05] inconnu: [Pièce jointe: plan.pdf]',
   ]);
   expect(exportFileName('général', new Date(Date.UTC(2024, 4, 2, 23)))).toBe('quillnest-général-2024-05-02.txt');
-});
-
-test('member groups by live status, searching nickname before username', () => {
-  const members = [
-    { user_id: '1', username: 'alice' },
-    { user_id: '2', username: 'bob', nickname: 'Bobby' },
-    { user_id: '3', username: 'carol' },
-  ];
-  const status = (id: string) => ({ '1': 'online', '2': 'dnd', '3': 'invisible' })[id] ?? 'offline';
-  const all = memberGroups(members, status, '');
-  expect([all.online.map((m) => m.user_id), all.offline.map((m) => m.user_id)]).toEqual([['1', '2'], ['3']]);
-  expect(memberGroups(members, status, ' BOBBY ').online.map((m) => m.user_id)).toEqual(['2']);
-  expect(memberGroups(members, status, 'bob').online.map((m) => m.user_id)).toEqual(['2']);
-  expect(memberGroups(members, status, 'zed').empty).toBe(true);
-  expect(serverInitials('Quillnest Café du coin')).toBe('QC');
 });

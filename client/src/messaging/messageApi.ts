@@ -49,13 +49,9 @@ export const messageCalls = {
   toggleDmReaction: (cid: string, mid: string, emoji: string) =>
     client.put(`/dms/${encodeURIComponent(cid)}/messages/${encodeURIComponent(mid)}/reactions/${encodeURIComponent(emoji)}`),
   pins: async (sid: string, cid: string) => list((await client.get(`${base(sid, cid)}/pins`)).data),
-  kick: (sid: string, uid: string) => client.post(`/servers/${encodeURIComponent(sid)}/members/${encodeURIComponent(uid)}/kick`),
-  openDm: async (uid: string) => String((await client.post<{ dm_id: unknown }>(`/dms/${encodeURIComponent(uid)}`)).data.dm_id),
-  verify: (sid: string) => client.post(`/servers/${encodeURIComponent(sid)}/verify`),
   getChannelNotif: async (cid: string) => (await client.get<{ level?: string; muted?: boolean }>(`/user/channel-notif/${encodeURIComponent(cid)}`)).data,
   setChannelNotif: (cid: string, level: string, muted: boolean) => client.post(`/user/channel-notif/${encodeURIComponent(cid)}`, { level, muted }),
   markRead: (cid: string) => client.post(`/channels/${encodeURIComponent(cid)}/read`),
-  userSettings: async () => (await client.get('/user/settings')).data as unknown,
   save: (mid: string, cid: string, sid: string) => client.post('/saved', { message_id: mid, channel_id: cid, server_id: sid || null }),
   translate: async (mid: string) => {
     const t = (await client.post<{ translated?: unknown }>(`/messages/${encodeURIComponent(mid)}/translate`, { target_lang: 'fr' })).data.translated;
@@ -65,10 +61,6 @@ export const messageCalls = {
   reactors: async (mid: string, emoji: string) => {
     const users = (await client.get<{ users?: unknown }>('/reactions', { params: { message_id: mid, emoji } })).data.users;
     return (Array.isArray(users) ? users : []) as Reactor[];
-  },
-  membersDetailed: async (sid: string) => {
-    const list = (await client.get<unknown>(`/servers/${encodeURIComponent(sid)}/members/detailed`)).data;
-    return (Array.isArray(list) ? list : []) as { user_id: string; roles?: unknown[] }[];
   },
 };
 

@@ -7,7 +7,6 @@ export const messageKeys = {
   userMentions: () => ['user_mentions'] as const,
   userSettings: () => ['user-settings'] as const,
   channelNotif: (channelId: string) => ['channel-notif', channelId] as const,
-  membersDetailed: (serverId: string) => ['members_detailed', serverId] as const,
   customEmojis: (serverId: string) => ['custom_emojis', serverId] as const,
 };
 
@@ -24,6 +23,5 @@ export const composerKeys = {
   mentionSearch: (serverId: string, q: string) => ['mention_search', serverId, q] as const,
   serverChannelsList: (serverId: string) => ['server_channels_list', serverId] as const,
   serverCommands: (serverId: string) => ['server_commands', serverId] as const,
-  customEmojis: (serverId: string) => ['custom_emojis', serverId] as const,
   scheduledMessages: (serverId: string, channelId: string) => ['scheduled_messages', serverId, channelId] as const,
 };

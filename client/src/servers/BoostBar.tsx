@@ -1,7 +1,8 @@
 import { useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { serverKeys } from './queryKeys';
-import { errorText, serverCalls } from './serverApi';
+import { errorText } from '../core/session/client';
+import { serverCalls } from './serverApi';
 
 export function BoostBar({ serverId, level, count }: { serverId: string; level: number; count: number }) {
   const queryClient = useQueryClient();

@@ -4,7 +4,8 @@ import toast from 'react-hot-toast';
 import { Dialog } from '../shared/Dialog';
 import { CHANNEL_TYPE_INFO } from './channelTypes';
 import { serverKeys } from './queryKeys';
-import { createChannel, errorText, type NewChannel } from './serverApi';
+import { errorText } from '../core/session/client';
+import { createChannel, type NewChannel } from './serverApi';
 import { isTextLike, type Category, type ChannelType } from './types';
 
 interface Props {

@@ -5,7 +5,8 @@ import { useAuthStore } from '../core/session/authStore';
 import { usePageTitle } from '../shared/usePageTitle';
 import { Spinner } from '../shared/Spinner';
 import { serverKeys } from './queryKeys';
-import { errorText, fetchInvitePreview, joinByInvite } from './serverApi';
+import { errorText } from '../core/session/client';
+import { fetchInvitePreview, joinByInvite } from './serverApi';
 import './InvitePage.css';
 
 export default function InvitePage() {

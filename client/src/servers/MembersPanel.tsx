@@ -6,12 +6,13 @@ import { usePresenceStore } from '../core/gateway/presenceStore';
 import { ask } from '../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { useLongPress } from '../shared/useLongPress';
-import { errorText, fetchMembers } from './serverApi';
+import { errorText } from '../core/session/client';
+import { fetchMembers, serverCalls } from './serverApi';
 import { serverKeys } from './queryKeys';
 import type { Member } from './types';
-import { memberGroups } from '../messaging/channelModel';
-import { messageCalls } from '../messaging/messageApi';
-import { insertMention } from '../messaging/mention';
+import { memberGroups } from './memberGroups';
+import { conversationCalls } from '../conversations';
+import { insertMention } from '../messaging';
 
 type Row = Member & { nickname?: string | null; custom_status?: string | null; activity_type?: string | null; activity_name?: string | null };
 
@@ -75,7 +76,7 @@ export function MembersPanel({ serverId, ownerId, meId }: { serverId: string; ow
       {
         label: 'Envoyer un message',
         action: () =>
-          messageCalls.openDm(m.user_id).then(
+          conversationCalls.openDm(m.user_id).then(
             (dm) => navigate(`/dms/${dm}`),
             () => toast.error("Impossible d'ouvrir la conversation"),
           ),
@@ -93,7 +94,7 @@ export function MembersPanel({ serverId, ownerId, meId }: { serverId: string; ow
           action: () =>
             void ask({ message: `Expulser ${name} ?`, confirmLabel: 'Expulser', danger: true }).then((yes) => {
               if (!yes) return;
-              messageCalls.kick(serverId, m.user_id).then(
+              serverCalls.kick(serverId, m.user_id).then(
                 () => void qc.invalidateQueries({ queryKey: serverKeys.members(serverId) }),
                 (err) => void toast.error(errorText(err, 'Erreur')),
               );

@@ -1,9 +1,9 @@
 import { useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { errorText } from './serverApi';
+import { errorText } from '../core/session/client';
+import { serverCalls } from './serverApi';
 import { serverKeys } from './queryKeys';
-import { messageCalls } from '../messaging/messageApi';
 
 export function RulesGate({ serverId, serverName, rules }: { serverId: string; serverName: string; rules: string | null | undefined }) {
   const qc = useQueryClient();
@@ -11,7 +11,7 @@ export function RulesGate({ serverId, serverName, rules }: { serverId: string; s
   const [pending, setPending] = useState(false);
   const accept = () => {
     setPending(true);
-    messageCalls.verify(serverId).then(
+    serverCalls.verify(serverId).then(
       () => {
         toast.success('Accès accordé !');
         void qc.invalidateQueries({ queryKey: serverKeys.server(serverId) });

@@ -6,7 +6,7 @@ import { Bookmark, Compass, Copy, FolderMinus, FolderPlus, LayoutTemplate, LogOu
 import { useAuthStore } from '../core/session/authStore';
 import { useNotificationMuteStore } from '../core/notifications/notificationMuteStore';
 import { useUnreadStore } from '../core/notifications/unreadStore';
-import { messageKeys } from '../messaging/queryKeys';
+import { mentionsQuery } from '../messaging';
 import { ask } from '../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { countBadge } from './channelGroups';
@@ -29,7 +29,7 @@ import {
   writeOrder,
   type Folders,
 } from './railModel';
-import { fetchMentions, fetchServer, fetchServers, serverCalls } from './serverApi';
+import { fetchServer, fetchServers, serverCalls } from './serverApi';
 import { ServerButton } from './ServerButton';
 import { ServerFolder } from './ServerFolder';
 import { TemplateModal } from './TemplateModal';
@@ -48,8 +48,7 @@ export function ServerRail() {
   const currentId = serverIdFromPath(location.pathname);
   const { data: servers = [] } = useQuery({ queryKey: serverKeys.servers(), queryFn: fetchServers, staleTime: 30_000 });
   const { data: mentions = [] } = useQuery({
-    queryKey: messageKeys.userMentions(),
-    queryFn: fetchMentions,
+    ...mentionsQuery(),
     refetchInterval: 30_000,
     refetchIntervalInBackground: false,
   });

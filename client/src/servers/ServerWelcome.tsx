@@ -1,7 +1,7 @@
 import { useNavigate } from 'react-router';
 import { iconOf } from './channelTypes';
 import type { ChannelType, ServerDetail } from './types';
-import { serverInitials } from '../messaging/channelModel';
+import { initials } from './channelGroups';
 
 export function ServerWelcome({ detail }: { detail: ServerDetail }) {
   const navigate = useNavigate();
@@ -12,7 +12,7 @@ export function ServerWelcome({ detail }: { detail: ServerDetail }) {
   return (
     <section className="qn-welcome" aria-label={`Bienvenue sur ${name}`}>
       <div className="qn-welcome-banner" style={s.banner ? { backgroundImage: `url(${s.banner})` } : undefined} />
-      <div className="qn-welcome-icon">{s.icon ? <img src={s.icon} alt="" /> : serverInitials(name)}</div>
+      <div className="qn-welcome-icon">{s.icon ? <img src={s.icon} alt="" /> : initials(name)}</div>
       <h1>Bienvenue sur {name} !</h1>
       <p>{s.welcome_message || s.description || `Voici le serveur ${name}. Commence par choisir un canal et rejoindre la conversation !`}</p>
       <p>

@@ -4,7 +4,8 @@ import { useMutation, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { Dialog } from '../shared/Dialog';
 import { serverKeys } from './queryKeys';
-import { createChannel, createServer, errorText } from './serverApi';
+import { errorText } from '../core/session/client';
+import { createChannel, createServer } from './serverApi';
 import { QUICK_TEMPLATES, type QuickTemplate } from './serverTemplates';
 
 const chip = (c: QuickTemplate['channels'][number]) => (c.type === 'voice' ? '🔊' : c.type === 'announcement' ? '📢' : '#') + c.name;

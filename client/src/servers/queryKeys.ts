@@ -7,7 +7,6 @@ export const serverKeys = {
   membersDetailed: (serverId: string) => ['members_detailed', serverId] as const,
   bans: (serverId: string) => ['bans', serverId] as const,
   emojis: (serverId: string) => ['emojis', serverId] as const,
-  customEmojis: (serverId: string) => ['custom_emojis', serverId] as const,
   categories: (serverId: string) => ['categories', serverId] as const,
   channels: (serverId: string) => ['channels', serverId] as const,
   channelPermissions: (channelId: string) => ['channel-permissions', channelId] as const,

@@ -28,8 +28,6 @@ export async function fetchMembers(serverId: string): Promise<Member[]> {
   return Array.isArray(data) ? data : [];
 }
 
-export { fetchMentions } from '../messaging/mentions/mentions';
-
 export async function fetchTemplates(): Promise<{ public: ServerTemplate[]; mine: ServerTemplate[] }> {
   const { data } = await client.get<{ public?: ServerTemplate[]; mine?: ServerTemplate[] }>('/templates');
   return { public: data?.public ?? [], mine: data?.mine ?? [] };
@@ -83,12 +81,19 @@ export const serverCalls = {
   showChannel: (cid: string) => client.delete(`/channels/${cid}/hide`),
   deleteChannel: (sid: string, cid: string) => client.delete(`/servers/${sid}/channels/${cid}`),
   deleteCategory: (sid: string, catId: string) => client.delete(`/servers/${sid}/categories/${catId}`),
+  kick: (sid: string, uid: string) => client.post(`/servers/${encodeURIComponent(sid)}/members/${encodeURIComponent(uid)}/kick`),
+  verify: (sid: string) => client.post(`/servers/${encodeURIComponent(sid)}/verify`),
   setChannelMuted: (cid: string, muted: boolean) =>
     client.post(`/user/channel-notif/${cid}`, muted ? { level: 'nothing', muted: true } : { level: 'inherit', muted: false }),
 };
 
-/** The service's `error` text when it sent one, else the fallback. */
-export function errorText(err: unknown, fallback: string): string {
-  const e = (err as { response?: { data?: { error?: unknown } } })?.response?.data?.error;
-  return typeof e === 'string' && e ? e : fallback;
+
+export interface DetailedMember {
+  user_id: string;
+  roles?: unknown[];
+}
+
+export async function fetchMembersDetailed(serverId: string): Promise<DetailedMember[]> {
+  const { data } = await client.get<unknown>(`/servers/${encodeURIComponent(serverId)}/members/detailed`);
+  return (Array.isArray(data) ? data : []) as DetailedMember[];
 }

@@ -2,10 +2,10 @@ import { useState } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { errorText } from '../../core/session/client';
-import { composerKeys, messageKeys } from '../queryKeys';
-import { messageCalls } from '../messageApi';
+import { composerKeys } from '../queryKeys';
 import { shortDate, withDefaults } from '../list/timeLabels';
 import { cancelScheduled, fetchScheduled, scheduleMessage } from './composerApi';
+import { useUserSettings } from '../queries';
 
 const pad = (n: number) => String(n).padStart(2, '0');
 
@@ -27,7 +27,7 @@ export function ScheduledPopover({ serverId, channelId, text, onScheduled }: Pro
   const [when, setWhen] = useState('');
   const key = composerKeys.scheduledMessages(serverId, channelId);
   const pending = useQuery({ queryKey: key, queryFn: () => fetchScheduled(serverId, channelId), staleTime: 15_000 });
-  const settings = withDefaults(useQuery({ queryKey: messageKeys.userSettings(), queryFn: messageCalls.userSettings, staleTime: 300_000 }).data);
+  const settings = withDefaults(useUserSettings().data);
   const trimmed = text.trim();
 
   const schedule = useMutation({

@@ -7,11 +7,11 @@ import { fr } from 'date-fns/locale/fr';
 import { errorText } from '../../core/session/client';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
 import { useDismiss } from '../../shared/useDismiss';
-import { messageCalls } from '../messageApi';
 import { dialogKeys } from '../queryKeys';
 import { dialogCalls } from './dialogApi';
 import { LOADING_GRADIENT, STATUS_LABEL, activityOf, nameGradient, placeProfile } from './profileModel';
 import './dialogs.css';
+import { conversationCalls } from '../../conversations';
 
 interface Props {
   userId: string;
@@ -45,7 +45,7 @@ export function ProfilePopover({ userId, x, y, onClose }: Props) {
       (err: unknown) => toast.error(errorText(err, 'Erreur')),
     );
   const sendMessage = () =>
-    messageCalls.openDm(userId).then(
+    conversationCalls.openDm(userId).then(
       (dm) => {
         onClose();
         navigate(`/dms/${dm}`);

@@ -3,7 +3,6 @@ import { useNavigate, useSearchParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { ArrowDown } from 'lucide-react';
-import client from '../../core/session/client';
 import { useAuthStore } from '../../core/session/authStore';
 import { useMessageStore, type Message } from '../messageStore';
 import { useUnreadStore } from '../../core/notifications/unreadStore';
@@ -11,7 +10,6 @@ import { ask } from '../../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../../shared/ContextMenu';
 import { messageCalls } from '../messageApi';
 import { useRowExtras, type ListActions } from './useRowExtras';
-import { messageKeys } from '../queryKeys';
 import { insertMention } from '../mention';
 import type { EmojiMap } from '../markdown';
 import { MessageRow, type Density, type RowActions } from './MessageRow';
@@ -31,6 +29,8 @@ import {
 } from './listWindow';
 import { TypingDots } from '../../shared/TypingDots';
 import './MessageList.css';
+import { customEmojisQuery, useUserSettings } from '../queries';
+import { conversationCalls } from '../../conversations';
 
 export interface MessageListProps {
   channelId: string;
@@ -127,15 +127,9 @@ function ChannelMessageList(props: MessageListProps) {
   const [params] = useSearchParams();
   const highlightId = props.initialHighlightId ?? params.get('msg');
 
-  const settingsQuery = useQuery({ queryKey: messageKeys.userSettings(), queryFn: messageCalls.userSettings, staleTime: 300_000 });
+  const settingsQuery = useUserSettings();
   const settings = useMemo(() => withDefaults(settingsQuery.data), [settingsQuery.data]);
-  const emojiQuery = useQuery({
-    queryKey: ['custom_emojis', serverId],
-    queryFn: async () => (await client.get<{ name: string; url: string }[]>(`/servers/${serverId}/emojis`)).data,
-    enabled: !!serverId,
-    staleTime: 60_000,
-    retry: false,
-  });
+  const emojiQuery = useQuery({ ...customEmojisQuery(serverId), enabled: !!serverId });
   const emojis = useMemo<EmojiMap | undefined>(() => {
     const list = Array.isArray(emojiQuery.data) ? emojiQuery.data : [];
     return list.length ? Object.fromEntries(list.map((e) => [e.name, e.url])) : undefined;
@@ -494,7 +488,7 @@ function ChannelMessageList(props: MessageListProps) {
           label: 'Envoyer un message',
           disabled: own,
           action: () =>
-            messageCalls.openDm(m.author_id!).then(
+            conversationCalls.openDm(m.author_id!).then(
               (dm) => navigate(`/dms/${dm}`),
               () => toast.error("Impossible d'ouvrir la conversation"),
             ),

@@ -5,11 +5,11 @@ import type { Message } from '../messageStore';
 import type { ContextMenuEntry } from '../../shared/ContextMenu';
 import { EditHistoryDialog, ForwardDialog, ImageViewer, ProfilePopover, ReminderPopover, ReportDialog } from '../dialogs';
 import { messageCalls, type Reactor } from '../messageApi';
-import { messageKeys } from '../queryKeys';
 import { mediaUrl } from './MessageAttachments';
 import { DoubleClickBar, EmojiPickerPopover, ReactorsTooltip } from './rowOverlays';
 import type { RowActions } from './MessageRow';
 import type { UserSettings } from './timeLabels';
+import { fetchMembersDetailed, serverKeys } from '../../servers';
 
 export type ExtraActions = Pick<
   RowActions,
@@ -58,8 +58,8 @@ export function useRowExtras({ channelId, serverId, settings, messagesRef, toggl
 
   const filter = settings.explicit_content_filter;
   const detailed = useQuery({
-    queryKey: messageKeys.membersDetailed(serverId),
-    queryFn: () => messageCalls.membersDetailed(serverId),
+    queryKey: serverKeys.membersDetailed(serverId),
+    queryFn: () => fetchMembersDetailed(serverId),
     enabled: !!serverId && filter === 'members_without_roles',
     staleTime: 60_000,
     retry: false,

@@ -1,0 +1,3 @@
+// The conversations feature as other features see it.
+export { conversationKeys } from './queryKeys';
+export { conversationCalls } from './conversationApi';

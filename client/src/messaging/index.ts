@@ -1,0 +1,6 @@
+// The messaging feature as other features see it.
+export { messageKeys } from './queryKeys';
+export { useUserSettings, customEmojisQuery, mentionsQuery } from './queries';
+export { useMessageStore, type Message, type Attachment } from './messageStore';
+export { insertMention } from './mention';
+export { MentionsButton } from './mentions/MentionsButton';

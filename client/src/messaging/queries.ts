@@ -1,0 +1,23 @@
+import { useQuery } from '@tanstack/react-query';
+import client from '../core/session/client';
+import { fetchCustomEmojis } from './composer/composerApi';
+import { fetchMentions } from './mentions/mentions';
+import { messageKeys } from './queryKeys';
+
+export const fetchUserSettings = async () => (await client.get('/user/settings')).data as unknown;
+
+/** The signed-in user's settings, raw as the service sends them (read them through `withDefaults`). */
+export function useUserSettings() {
+  return useQuery({ queryKey: messageKeys.userSettings(), queryFn: fetchUserSettings, staleTime: 300_000 });
+}
+
+/** A server's custom emojis; callers add their own `enabled`. */
+export const customEmojisQuery = (serverId: string) => ({
+  queryKey: messageKeys.customEmojis(serverId),
+  queryFn: () => fetchCustomEmojis(serverId),
+  staleTime: 60_000,
+  retry: false,
+});
+
+/** The user's recent mentions, polled by the rail and the channel list. */
+export const mentionsQuery = () => ({ queryKey: messageKeys.userMentions(), queryFn: fetchMentions });

@@ -1,0 +1,8 @@
+// The servers feature as other features see it.
+export { serverKeys } from './queryKeys';
+export { fetchServer, fetchMembersDetailed, serverCalls, type DetailedMember } from './serverApi';
+export { channelGates } from './permissions';
+export { MembersPanel } from './MembersPanel';
+export { RulesGate } from './RulesGate';
+export { ServerWelcome } from './ServerWelcome';
+export type { Channel, ServerDetail } from './types';

@@ -1,0 +1,3 @@
+// The voice feature as other features see it.
+export { callKeys } from './queryKeys';
+export { useDirectCallStore } from './directCallStore';
