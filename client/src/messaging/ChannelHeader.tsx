@@ -1,0 +1,112 @@
+import { useRef, useState } from 'react';
+import { useNavigate, useParams } from 'react-router';
+import toast from 'react-hot-toast';
+import { ArrowLeftRight, Bell, Download, Hash, Megaphone, MessageSquare, Pin, Search, SplitSquareHorizontal, Users, X } from 'lucide-react';
+import { useSplitStore } from '../core/preferences/splitStore';
+import { ChannelNotifPopover } from './ChannelNotifPopover';
+import { exportFileName, exportText, slowBadge } from './channelModel';
+import { useMessageStore } from './messageStore';
+
+export type Panel = 'none' | 'threads' | 'pinned' | 'search' | 'members';
+
+interface Props {
+  serverId: string;
+  channelId: string;
+  channelName: string;
+  announcement: boolean;
+  topic: string | null;
+  slowmodeDelay: number;
+  inSplit: boolean;
+  panel: Panel;
+  /** a panel button: opens that panel, or closes it back to the default one */
+  onToggle: (which: Panel) => void;
+  /** the members button: shows or hides the members list */
+  onMembers: () => void;
+}
+
+/** Saves the loaded messages of the channel as a text file. */
+function exportChannel(channelId: string, channelName: string) {
+  const list = useMessageStore.getState().messagesByChannel[channelId] ?? [];
+  if (list.length === 0) return void toast.error('Aucun message à exporter');
+  const blob = new Blob([exportText(channelName, list)], { type: 'text/plain;charset=utf-8' });
+  const url = URL.createObjectURL(blob);
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = exportFileName(channelName);
+  a.click();
+  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  toast.success(`${list.length} messages exportés`);
+}
+
+export function ChannelHeader({ serverId, channelId, channelName, announcement, topic, slowmodeDelay, inSplit, panel, onToggle, onMembers }: Props) {
+  const navigate = useNavigate();
+  const [notifOpen, setNotifOpen] = useState(false);
+  const notifButton = useRef<HTMLButtonElement>(null);
+  const setSplit = useSplitStore((s) => s.setSplitChannel);
+  const mainChannel = useParams().channelId;
+  const Icon = announcement ? Megaphone : Hash;
+
+  return (
+    <header className="qn-chview-header">
+      {inSplit && <span className="qn-split-badge">Split</span>}
+      <Icon size={18} aria-hidden="true" />
+      <h1 className="qn-chview-name">{channelName}</h1>
+      {announcement && <span className="qn-chview-chip">Annonces</span>}
+      {slowmodeDelay > 0 && (
+        <span className="qn-chview-chip" title={`Mode lent: ${slowmodeDelay}s`}>
+          {slowBadge(slowmodeDelay)}
+        </span>
+      )}
+      {topic && <span className="qn-chview-topic">{topic}</span>}
+      <div className="qn-chview-actions">
+        <button
+          type="button"
+          aria-label={`Exporter la conversation #${channelName} en fichier texte`}
+          title="Exporter"
+          onClick={() => exportChannel(channelId, channelName)}
+        >
+          <Download size={18} aria-hidden="true" />
+        </button>
+        <button type="button" aria-label="Fils de discussion" aria-pressed={panel === 'threads'} onClick={() => onToggle('threads')}>
+          <MessageSquare size={18} aria-hidden="true" />
+        </button>
+        <button type="button" aria-label="Rechercher (Ctrl+F)" aria-pressed={panel === 'search'} onClick={() => onToggle('search')}>
+          <Search size={18} aria-hidden="true" />
+        </button>
+        <button type="button" aria-label="Messages épinglés" aria-pressed={panel === 'pinned'} onClick={() => onToggle('pinned')}>
+          <Pin size={18} aria-hidden="true" />
+        </button>
+        <button ref={notifButton} type="button" aria-label="Notifications" aria-expanded={notifOpen} onClick={() => setNotifOpen((v) => !v)}>
+          <Bell size={18} aria-hidden="true" />
+        </button>
+        <button type="button" aria-label="Liste des membres" aria-pressed={panel === 'members'} onClick={onMembers}>
+          <Users size={18} aria-hidden="true" />
+        </button>
+        {!inSplit ? (
+          <button type="button" aria-label="Ouvrir en split (Ctrl+Shift+S pour fermer)" onClick={() => setSplit(channelId)}>
+            <SplitSquareHorizontal size={18} aria-hidden="true" />
+          </button>
+        ) : (
+          <>
+            {mainChannel && mainChannel !== channelId && (
+              <button
+                type="button"
+                aria-label="Échanger avec le panneau principal"
+                onClick={() => {
+                  setSplit(mainChannel);
+                  navigate(`/servers/${serverId}/channels/${channelId}`);
+                }}
+              >
+                <ArrowLeftRight size={18} aria-hidden="true" />
+              </button>
+            )}
+            <button type="button" aria-label="Fermer le split (Ctrl+Shift+S)" onClick={() => setSplit(null)}>
+              <X size={18} aria-hidden="true" />
+            </button>
+          </>
+        )}
+      </div>
+      {notifOpen && <ChannelNotifPopover channelId={channelId} anchor={notifButton.current} onClose={() => setNotifOpen(false)} />}
+    </header>
+  );
+}
