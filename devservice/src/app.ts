@@ -7,27 +7,28 @@ import cors from '@fastify/cors';
 import multipart from '@fastify/multipart';
 import fastifyStatic from '@fastify/static';
 import websocket from '@fastify/websocket';
-import { demoState } from './demo.js';
-import { ACCESS_COOKIE, ApiError, bearerOf, type Ctx, type Options } from './context.js';
-import { authRoutes } from './routes/auth.js';
-import { controlRoutes } from './routes/control.js';
+import { demoState } from './domain/demo.js';
+import { ApiError } from './domain/errors.js';
+import { logRequest, takeFault } from './domain/testing.js';
 import { gatewayRoutes } from './gateway.js';
-import { userRoutes } from './routes/users.js';
-import { serverRoutes } from './routes/servers.js';
-import { channelAccess, messageRoutes, relayTyping } from './routes/messages.js';
+import { credentialKind } from './http/authenticate.js';
+import type { Ctx } from './http/context.js';
+import { DEFAULT_OPTIONS, type Options } from './options.js';
+import { authRoutes } from './routes/auth.js';
+import { channelRoutes } from './routes/channels.js';
+import { controlRoutes } from './routes/control.js';
+import { linkPreviewRoutes } from './routes/linkPreviews.js';
 import { messageActionRoutes } from './routes/messageActions.js';
+import { messageRoutes } from './routes/messages.js';
 import { notificationRoutes } from './routes/notifications.js';
-import { MAX_UPLOAD_BYTES, composerRoutes, uploadRoutes } from './routes/composer.js';
+import { pollRoutes } from './routes/polls.js';
+import { scheduledRoutes } from './routes/scheduled.js';
+import { serverRoutes } from './routes/servers.js';
+import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploads.js';
+import { userRoutes } from './routes/users.js';
 
-export const DEFAULT_OPTIONS: Options = {
-  accessTtl: 15 * 60,
-  control: false,
-  distDir: null,
-  corsOrigins: ['quillnest://localhost', 'http://localhost:5173', 'http://127.0.0.1:5173'],
-};
-
-const REQUEST_LOG_LIMIT = 500;
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+const apiPath = (url: string) => url.replace(/^\/api/, '').split('?')[0] ?? '';
 
 export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: FastifyInstance; ctx: Ctx }> {
   const options = { ...DEFAULT_OPTIONS, ...partial };
@@ -53,39 +54,32 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
   await app.register(
     async (api) => {
       api.addHook('onRequest', async (req, reply) => {
-        const path = req.url.replace(/^\/api/, '').split('?')[0] ?? '';
-        const fault = ctx.state.faults.find((f) => f.remaining > 0 && f.path === path && (f.method === '*' || f.method === req.method));
+        const fault = takeFault(ctx.state.testing, req.method, apiPath(req.url));
         if (!fault) return;
-        fault.remaining -= 1;
         if (fault.delay_ms) await sleep(fault.delay_ms);
         if (fault.status) return reply.status(fault.status).send({ error: fault.error ?? 'Erreur simulée' });
       });
       api.addHook('onResponse', async (req, reply) => {
-        const requests = ctx.state.requests;
-        requests.push({
-          method: req.method,
-          path: req.url.replace(/^\/api/, '').split('?')[0] ?? '',
-          status: reply.statusCode,
-          auth: bearerOf(req) ? 'bearer' : req.cookies[ACCESS_COOKIE] ? 'cookie' : 'none',
-        });
-        if (requests.length > REQUEST_LOG_LIMIT) requests.splice(0, requests.length - REQUEST_LOG_LIMIT);
+        logRequest(ctx.state.testing, { method: req.method, path: apiPath(req.url), status: reply.statusCode, auth: credentialKind(req) });
       });
       authRoutes(api, ctx);
       userRoutes(api, ctx);
       serverRoutes(api, ctx);
+      channelRoutes(api, ctx);
       messageRoutes(api, ctx);
       messageActionRoutes(api, ctx);
-      composerRoutes(api, ctx);
+      scheduledRoutes(api, ctx);
+      pollRoutes(api, ctx);
+      attachmentRoutes(api, ctx);
       notificationRoutes(api, ctx);
+      linkPreviewRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },
   );
 
   uploadRoutes(app, ctx);
-  ctx.gateway = gatewayRoutes(app, ctx);
-  ctx.gateway.channelAccess = channelAccess;
-  ctx.gateway.onTyping = (userId, channelId) => relayTyping(ctx, userId, channelId);
+  ctx.gateway = gatewayRoutes(app, () => ctx.state);
   if (options.control) controlRoutes(app, ctx);
 
   const dist = options.distDir ? resolve(options.distDir) : null;

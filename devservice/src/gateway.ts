@@ -1,8 +1,11 @@
 import type { FastifyInstance } from 'fastify';
 import type { WebSocket } from 'ws';
-import type { Ctx } from './context.js';
-import { onDelivery, publish, type GatewayEvent } from './events.js';
-import type { State, User } from './state.js';
+import { canSeeChannel } from './domain/access.js';
+import { relayTyping } from './domain/chat.js';
+import { onDelivery, publish, type GatewayEvent } from './domain/events.js';
+import { takeTicket } from './domain/sessions.js';
+import type { State } from './domain/state.js';
+import type { User } from './domain/users.js';
 
 interface Connection {
   socket: WebSocket;
@@ -10,7 +13,7 @@ interface Connection {
   channels: Set<string>;
 }
 
-/** May this user follow live events of this channel? The channel routes register the real rule. */
+/** May this user follow live events of this channel? */
 export type ChannelAccess = (state: State, userId: string, channelId: string) => boolean;
 
 export interface Gateway {
@@ -18,7 +21,7 @@ export interface Gateway {
   /** while set, new connections are refused with this HTTP status */
   refuseStatus: number | null;
   channelAccess: ChannelAccess;
-  /** a client's TYPING_START; the channel routes register the relay */
+  /** a client's TYPING_START */
   onTyping: (userId: string, channelId: string) => void;
   /** closes the connections of one user (or all) with this close code; returns how many */
   drop: (userId: string | undefined, code: number, reason?: string) => number;
@@ -45,23 +48,24 @@ function presenceOf(user: User, online: boolean) {
 
 /** Everyone sees everyone here: the demo has no servers or friendships to narrow the audience yet. */
 function presenceAudience(state: State): string[] {
-  return [...state.users.keys()];
+  return [...state.users.byId.keys()];
 }
 
-export function publishPresence(ctx: Ctx, gw: Gateway, user: User, extra: Record<string, unknown> = {}) {
+export function publishPresence(state: State, gw: Gateway, user: User, extra: Record<string, unknown> = {}) {
   const online = (gw.connections.get(user.id)?.size ?? 0) > 0;
-  const others = presenceAudience(ctx.state).filter((id) => id !== user.id);
+  const others = presenceAudience(state).filter((id) => id !== user.id);
   publish(others, { type: 'PRESENCE_UPDATE', ...presenceOf(user, online), ...extra });
   // The owner sees the true status, invisible included.
   publish([user.id], { type: 'PRESENCE_UPDATE', ...presenceOf(user, true), status: online ? user.status : 'offline', ...extra });
 }
 
-export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
+/** The gateway at /ws; `state` is read at each use, since a reset replaces it. */
+export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway {
   const gw: Gateway = {
     connections: new Map(),
     refuseStatus: null,
-    channelAccess: () => false,
-    onTyping: () => {},
+    channelAccess: canSeeChannel,
+    onTyping: (userId, channelId) => relayTyping(state(), userId, channelId),
     drop(userId, code, reason = '') {
       let n = 0;
       for (const [uid, set] of gw.connections) {
@@ -107,13 +111,9 @@ export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
       preValidation: async (req, reply) => {
         if (gw.refuseStatus) return reply.status(gw.refuseStatus).send({ error: 'Service indisponible' });
         const ticket = (req.query as Record<string, unknown>).ticket;
-        const entry = typeof ticket === 'string' ? ctx.state.wsTickets.get(ticket) : undefined;
-        // One use: the ticket is spent whether or not it was still valid.
-        if (typeof ticket === 'string') ctx.state.wsTickets.delete(ticket);
-        if (!entry || entry.expires_at <= Date.now() || !ctx.state.users.has(entry.user_id)) {
-          return reply.status(401).send({ error: 'Ticket invalide' });
-        }
-        (req as { qnUserId?: string }).qnUserId = entry.user_id;
+        const userId = typeof ticket === 'string' ? takeTicket(state().sessions, ticket) : undefined;
+        if (!userId || !state().users.byId.has(userId)) return reply.status(401).send({ error: 'Ticket invalide' });
+        (req as { qnUserId?: string }).qnUserId = userId;
       },
     },
     (socket, req) => {
@@ -124,15 +124,15 @@ export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
       const first = set.size === 0;
       set.add(conn);
 
-      const state = ctx.state;
+      const s = state();
       send(conn, {
         type: 'PRESENCE_INIT',
-        users: presenceAudience(state)
-          .map((id) => state.users.get(id)!)
+        users: presenceAudience(s)
+          .map((id) => s.users.byId.get(id)!)
           .map((u) => (u.id === userId ? { ...presenceOf(u, true), status: u.status } : presenceOf(u, (gw.connections.get(u.id)?.size ?? 0) > 0))),
       });
-      const me = state.users.get(userId);
-      if (first && me) publishPresence(ctx, gw, me);
+      const me = s.users.byId.get(userId);
+      if (first && me) publishPresence(s, gw, me);
 
       socket.on('message', (data, isBinary) => {
         if (isBinary) return;
@@ -148,7 +148,7 @@ export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
         if (msg.type === 'HEARTBEAT') send(conn, { type: 'HEARTBEAT_ACK' });
         else if (msg.type === 'SUBSCRIBE_CHANNEL') {
           const channelId = typeof msg.channel_id === 'string' || typeof msg.channel_id === 'number' ? String(msg.channel_id) : '';
-          if (channelId && gw.channelAccess(ctx.state, userId, channelId)) conn.channels.add(channelId);
+          if (channelId && gw.channelAccess(state(), userId, channelId)) conn.channels.add(channelId);
         } else if (msg.type === 'TYPING_START') {
           const channelId = typeof msg.channel_id === 'string' || typeof msg.channel_id === 'number' ? String(msg.channel_id) : '';
           if (channelId) gw.onTyping(userId, channelId);
@@ -159,8 +159,8 @@ export function gatewayRoutes(app: FastifyInstance, ctx: Ctx): Gateway {
         current?.delete(conn);
         if (current && current.size === 0) {
           gw.connections.delete(userId);
-          const user = ctx.state.users.get(userId);
-          if (user) publishPresence(ctx, gw, user);
+          const user = state().users.byId.get(userId);
+          if (user) publishPresence(state(), gw, user);
         }
       });
     },

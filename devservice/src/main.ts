@@ -1,6 +1,7 @@
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
-import { DEFAULT_OPTIONS, buildApp } from './app.js';
+import { buildApp } from './app.js';
+import { DEFAULT_OPTIONS } from './options.js';
 
 const { values } = parseArgs({
   options: {

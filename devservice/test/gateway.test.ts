@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import WebSocket from 'ws';
-import { publish, publishToChannel } from '../src/events.js';
+import { publish, publishToChannel } from '../src/domain/events.js';
 import { ALICE, service, BOB } from './helpers.js';
 
 
@@ -75,7 +75,7 @@ describe('gateway connection', () => {
   test('an expired ticket is refused', async () => {
     const g = await started();
     const t = await g.ticket(await g.login(ALICE));
-    g.ctx.state.wsTickets.get(t)!.expires_at = Date.now() - 1;
+    g.ctx.state.sessions.wsTickets.get(t)!.expires_at = Date.now() - 1;
     await expect(open(g.port, t).opened).rejects.toThrow('status 401');
   });
 

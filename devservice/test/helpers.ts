@@ -1,8 +1,8 @@
 import { afterEach } from 'vitest';
 import type { FastifyInstance } from 'fastify';
-import { onDelivery, type Delivery } from '../src/events.js';
+import { onDelivery, type Delivery } from '../src/domain/events.js';
 import { buildApp } from '../src/app.js';
-import type { Options } from '../src/context.js';
+import type { Options } from '../src/options.js';
 
 const open: FastifyInstance[] = [];
 let stopRecording: (() => void) | undefined;
@@ -20,11 +20,13 @@ export function recordEvents() {
   return seen;
 }
 
+type Method = 'GET' | 'POST' | 'PUT' | 'DELETE' | 'PATCH';
+
 export async function service(options: Partial<Options> = {}) {
   const built = await buildApp({ control: true, ...options });
   open.push(built.app);
   const { app } = built;
-  const call = async (method: 'GET' | 'POST' | 'PUT' | 'DELETE', url: string, init: { body?: unknown; token?: string; cookies?: Record<string, string>; headers?: Record<string, string> } = {}) => {
+  const call = async (method: Method, url: string, init: { body?: unknown; token?: string; cookies?: Record<string, string>; headers?: Record<string, string> } = {}) => {
     const res = await app.inject({
       method,
       url,
@@ -48,7 +50,7 @@ export const CAROL = { email: 'carol@quillnest.test', password: 'quillnest-demo'
 export const BOB = { email: 'bob@quillnest.test', password: 'quillnest-demo' };
 export const DAVE = { username: 'dave', email: 'dave@quillnest.test', password: 'quillnest-demo' };
 
-export type Call = (method: 'GET' | 'POST' | 'PUT' | 'DELETE' | 'PATCH', url: string, body?: unknown) => Promise<{ status: number; json: any }>;
+export type Call = (method: Method, url: string, body?: unknown) => Promise<{ status: number; json: any }>;
 
 /** alice owns the demo server, bob is a moderator; dave signs up outside it. */
 export async function signedInTrio() {
@@ -61,5 +63,7 @@ export async function signedInTrio() {
       s.app
         .inject({ method, url: `/api${url}`, payload: body as object | undefined, headers: { authorization: `Bearer ${tok}` } })
         .then((r) => ({ status: r.statusCode, json: r.body ? r.json() : null }));
-  return { ...s, alice: as(await token(ALICE)), bob: as(await token(BOB)), dave: as(await token(DAVE)) };
+  const tokens = { alice: await token(ALICE), bob: await token(BOB), dave: await token(DAVE) };
+  const daveId = [...s.ctx.state.users.byId.values()].find((u) => u.username === 'dave')!.id;
+  return { ...s, tokens, daveId, alice: as(tokens.alice), bob: as(tokens.bob), dave: as(tokens.dave) };
 }

@@ -1,31 +1,30 @@
-import type { FastifyInstance } from 'fastify';
-import { checkPassword } from '../passwords.js';
-import { addUser, findUserByEmail, findUserByName, newToken, sha256 } from '../state.js';
-import { verifyTotp } from '../totp.js';
-import {
-  REFRESH_COOKIE,
-  clearSessionCookies,
-  closeSession,
-  currentUser,
-  fail,
-  issueAccess,
-  openSession,
-  sessionAnswer,
-  setSessionCookies,
-  str,
-  type Ctx,
-} from '../context.js';
+import type { FastifyInstance, FastifyReply } from 'fastify';
+import { takeVerification } from '../domain/codes.js';
+import { fail } from '../domain/errors.js';
+import { sha256 } from '../domain/ids.js';
+import { checkPassword } from '../domain/passwords.js';
+import { endSessionOf, issueTicket, openSession, renewSession, type TokenPair } from '../domain/sessions.js';
+import { verifyTotp } from '../domain/totp.js';
+import { addUser, findUserByEmail, findUserByName, publicSelf, type User } from '../domain/users.js';
+import { currentUser } from '../http/authenticate.js';
+import type { Ctx } from '../http/context.js';
+import { REFRESH_COOKIE, clearSessionCookies, setSessionCookies } from '../http/cookies.js';
+import { str } from '../http/request.js';
 
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
-const WS_TICKET_TTL_MS = 30_000;
 
 export function authRoutes(app: FastifyInstance, ctx: Ctx) {
+  const signIn = (reply: FastifyReply, user: User) => {
+    const pair = openSession(ctx.state.sessions, user.id, ctx.options.accessTtl);
+    return { ...tokenAnswer(reply, pair), user: publicSelf(user) };
+  };
+
   app.post('/auth/login', async (req, reply) => {
     const email = str(req.body, 'email');
     const password = str(req.body, 'password');
     const code = str(req.body, 'totp_code')?.trim().toLowerCase();
     if (!email || !password) throw fail(400, 'Email et mot de passe requis');
-    const user = findUserByEmail(ctx.state, email);
+    const user = findUserByEmail(ctx.state.users, email);
     if (!user || !checkPassword(password, user.password_hash)) throw fail(401, 'Email ou mot de passe incorrect');
     if (user.totp_secret) {
       if (!code) throw fail(401, 'totp_required');
@@ -33,7 +32,7 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
       if (backupIdx >= 0) user.backup_codes.splice(backupIdx, 1);
       else if (!verifyTotp(user.totp_secret, code)) throw fail(401, 'totp_required');
     }
-    return sessionAnswer(reply, openSession(ctx, user), user);
+    return signIn(reply, user);
   });
 
   app.post('/auth/register', async (req, reply) => {
@@ -43,65 +42,46 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     if (username.length < 2 || username.length > 32) throw fail(400, "Le nom d'utilisateur doit faire entre 2 et 32 caractères");
     if (!EMAIL_RE.test(email)) throw fail(400, 'Adresse email invalide');
     if (password.length < 8) throw fail(400, 'Le mot de passe doit faire au moins 8 caractères');
-    if (findUserByEmail(ctx.state, email)) throw fail(409, 'Cet email est déjà utilisé');
-    if (findUserByName(ctx.state, username)) throw fail(409, "Ce nom d'utilisateur est déjà pris");
-    const user = addUser(ctx.state, { username, email, password });
-    return sessionAnswer(reply, openSession(ctx, user), user);
+    if (findUserByEmail(ctx.state.users, email)) throw fail(409, 'Cet email est déjà utilisé');
+    if (findUserByName(ctx.state.users, username)) throw fail(409, "Ce nom d'utilisateur est déjà pris");
+    return signIn(reply, addUser(ctx.state, { username, email, password }));
   });
 
   app.post('/auth/verify-email', async (req, reply) => {
     const email = str(req.body, 'email')?.trim().toLowerCase() ?? '';
-    const code = str(req.body, 'code') ?? '';
-    const pending = ctx.state.verifications.get(email);
-    if (!pending || !/^\d{4}$/.test(code) || pending.code !== code) throw fail(400, 'Code invalide ou expiré');
-    const user = ctx.state.users.get(pending.user_id);
+    const userId = takeVerification(ctx.state.codes, email, str(req.body, 'code') ?? '');
+    const user = userId === undefined ? undefined : ctx.state.users.byId.get(userId);
     if (!user) throw fail(400, 'Code invalide ou expiré');
-    ctx.state.verifications.delete(email);
     user.email_verified = true;
-    return sessionAnswer(reply, openSession(ctx, user), user);
+    return signIn(reply, user);
   });
 
   app.post('/auth/refresh', async (req, reply) => {
-    const fromBody = str(req.body, 'refresh_token');
-    const token = fromBody ?? req.cookies[REFRESH_COOKIE];
+    const token = str(req.body, 'refresh_token') ?? req.cookies[REFRESH_COOKIE];
     if (!token) throw fail(401, 'Session expirée');
-    const hash = sha256(token);
-    for (const session of ctx.state.sessions.values()) {
-      if (session.refresh_hash === hash) {
-        const refresh = newToken();
-        session.spent_hashes.add(hash);
-        session.refresh_hash = sha256(refresh);
-        const pair = { access_token: issueAccess(ctx, session.user_id, session.id), refresh_token: refresh };
-        setSessionCookies(reply, pair);
-        return pair;
-      }
-      if (session.spent_hashes.has(hash)) {
-        // A refresh token shown twice was copied: end the whole session.
-        closeSession(ctx, session.id);
-        clearSessionCookies(reply);
-        throw fail(401, 'Session expirée');
-      }
+    try {
+      return tokenAnswer(reply, renewSession(ctx.state.sessions, token, ctx.options.accessTtl));
+    } catch (err) {
+      clearSessionCookies(reply);
+      throw err;
     }
-    clearSessionCookies(reply);
-    throw fail(401, 'Session expirée');
   });
 
   app.post('/auth/logout', async (req, reply) => {
     const token = str(req.body, 'refresh_token') ?? req.cookies[REFRESH_COOKIE];
-    if (token) {
-      const hash = sha256(token);
-      for (const session of ctx.state.sessions.values()) {
-        if (session.refresh_hash === hash) closeSession(ctx, session.id);
-      }
-    }
+    if (token) endSessionOf(ctx.state.sessions, token);
     clearSessionCookies(reply);
     return {};
   });
 
   app.post('/auth/ws-ticket', async (req) => {
     const user = currentUser(ctx, req);
-    const ticket = newToken();
-    ctx.state.wsTickets.set(ticket, { user_id: user.id, expires_at: Date.now() + WS_TICKET_TTL_MS });
-    return { ticket };
+    return { ticket: issueTicket(ctx.state.sessions, user.id) };
   });
+}
+
+/** Both credential forms: cookies for a browser, the pair in the body for the desktop host. */
+function tokenAnswer(reply: FastifyReply, pair: TokenPair): TokenPair {
+  setSessionCookies(reply, pair);
+  return pair;
 }

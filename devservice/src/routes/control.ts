@@ -1,11 +1,12 @@
 import type { FastifyInstance } from 'fastify';
-import { demoState } from '../demo.js';
-import { addUser, findUserByEmail, nextId as nextIdOf, publicSelf } from '../state.js';
-import { addChannel, addMember, addServer } from '../community.js';
-import { addMessage } from '../chat.js';
-import { composerOf } from '../composerData.js';
-import { fail, str, type Ctx } from '../context.js';
-import { publish } from '../events.js';
+import { addMessage } from '../domain/chat.js';
+import { addChannel, addMember, addServer } from '../domain/community.js';
+import { demoState } from '../domain/demo.js';
+import { fail } from '../domain/errors.js';
+import { publish } from '../domain/events.js';
+import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
+import type { Ctx } from '../http/context.js';
+import { str } from '../http/request.js';
 
 /** Test-only control API; mounted only when the service runs with its control flag. */
 export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
@@ -32,10 +33,10 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/__test/verification', async (req) => {
     const email = str(req.body, 'email') ?? '';
     const code = str(req.body, 'code') ?? '';
-    const user = findUserByEmail(ctx.state, email);
+    const user = findUserByEmail(ctx.state.users, email);
     if (!user || !/^\d{4}$/.test(code)) throw fail(400, 'email connu et code à 4 chiffres requis');
     user.email_verified = false;
-    ctx.state.verifications.set(user.email, { code, user_id: user.id });
+    ctx.state.codes.verifications.set(user.email, { code, user_id: user.id });
     return { ok: true };
   });
 
@@ -43,7 +44,7 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/__test/expire-tokens', async (req) => {
     const userId = str(req.body, 'user_id');
     let expired = 0;
-    for (const t of ctx.state.accessTokens.values()) {
+    for (const t of ctx.state.sessions.accessTokens.values()) {
       if (!userId || t.user_id === userId) {
         t.expires_at = 0;
         expired += 1;
@@ -59,7 +60,7 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
     const status = typeof b.status === 'number' ? b.status : 0;
     const delay = typeof b.delay_ms === 'number' ? b.delay_ms : 0;
     if (!status && !delay) throw fail(400, 'status ou delay_ms requis');
-    ctx.state.faults.push({
+    ctx.state.testing.faults.push({
       method: (str(b, 'method') ?? '*').toUpperCase(),
       path,
       status,
@@ -71,11 +72,11 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.delete('/__test/faults', async () => {
-    ctx.state.faults = [];
+    ctx.state.testing.faults = [];
     return { ok: true };
   });
 
-  app.get('/__test/requests', async () => ({ requests: ctx.state.requests }));
+  app.get('/__test/requests', async () => ({ requests: ctx.state.testing.requests }));
 
   /** Sends any event, as the service would, to one user's (or several users') connections. */
   app.post('/__test/gateway/push', async (req) => {
@@ -119,8 +120,8 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
     const size = typeof b.batch === 'number' && Number.isInteger(b.batch) && b.batch > 0 ? b.batch : 16;
     if (!Array.isArray(texts) || !texts.length || !texts.every((t) => typeof t === 'string' && t)) throw fail(400, 'payloads attendu');
     const state = ctx.state;
-    const password_hash = state.users.get('1')?.password_hash;
-    const emojis = composerOf(state).emojis;
+    const password_hash = state.users.byId.get('1')?.password_hash;
+    const emojis = state.community.emojis;
     const cafe = '/uploads/emoji-cafe/cafe.svg';
     const start = Date.now() - texts.length * 3 * 1000;
     let clock = 0;
@@ -155,8 +156,8 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
           reply_to: content.id,
           created_at: at(),
           attachments: [
-            { id: nextIdOf(state), url: cafe, filename: t, content_type: 'image/svg+xml', size: 100, expires_at: null },
-            { id: nextIdOf(state), url: cafe, filename: t, content_type: 'application/octet-stream', size: 100, expires_at: null },
+            { id: state.ids.next(), url: cafe, filename: t, content_type: 'image/svg+xml', size: 100, expires_at: null },
+            { id: state.ids.next(), url: cafe, filename: t, content_type: 'application/octet-stream', size: 100, expires_at: null },
           ],
           reactions: new Map([[t, new Set(['1'])]]),
         });

@@ -1,31 +1,19 @@
-import { markChannelRead } from './notifications.js';
-import { recordEdit } from './messageActions.js';
-import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { currentUser, fail, type Ctx } from '../context.js';
-import type { ChannelAccess } from '../gateway.js';
-import { publish, publishToChannel } from '../events.js';
-import { can, isMember, memberIds, membersOf, serverForMember, type ChannelRec } from '../community.js';
-import { addMessage, channelMessages, messageView, removeMessage, sweepExpired, type MessageRec } from '../chat.js';
-import { bodyOf, params, query } from './request.js';
-
+import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
+import { canAny, channelOfServer, requirePost } from '../domain/access.js';
+import { channelMessages, messageView, postMessage, recordEdit, removeMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
+import { isMember, type ChannelRec } from '../domain/community.js';
+import { fail } from '../domain/errors.js';
+import { publishToChannel } from '../domain/events.js';
+import { PERM } from '../domain/permissions.js';
+import { currentUser } from '../http/authenticate.js';
+import type { Ctx } from '../http/context.js';
+import { bodyOf, params, query } from '../http/request.js';
 
 export const MAX_LENGTH = 4000;
 const PAGE = 50;
 const MAX_PAGE = 100;
 /** Longest ephemeral lifetime accepted: seven days. */
 const MAX_EXPIRY_SECONDS = 7 * 86_400;
-
-export const PERM = {
-  KICK_MEMBERS: 12,
-  SEND_MESSAGES: 20,
-  MANAGE_CHANNELS: 19,
-  MANAGE_MESSAGES: 22,
-  ADD_REACTIONS: 29,
-  MANAGE_PINS: 32,
-  SEND_ANNOUNCEMENTS: 51,
-} as const;
-
-const TEXT_TYPES = new Set(['text', 'announcement']);
 
 function limitOf(raw: string | undefined): number {
   if (raw === undefined) return PAGE;
@@ -48,21 +36,13 @@ function emojiOf(raw: string | undefined): string {
   return e;
 }
 
-/** Members of a channel's server may follow its live events. */
-export const channelAccess: ChannelAccess = (state, userId, channelId) => {
-  const ch = state.community.channels.get(channelId);
-  return !!ch && isMember(state, ch.server_id, userId);
-};
-
+/** A channel's messages: pages, sending, edits, deletion, pins and reactions. */
 export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
 
   const channelOf = (req: FastifyRequest, userId: string): ChannelRec => {
     const { sid, cid } = params(req);
-    serverForMember(st(), sid!, userId);
-    const ch = st().community.channels.get(cid!);
-    if (!ch || ch.server_id !== sid) throw fail(404, 'Canal introuvable');
-    return ch;
+    return channelOfServer(st(), sid!, cid!, userId);
   };
   const messageOf = (req: FastifyRequest, ch: ChannelRec): MessageRec => {
     sweepExpired(st(), ch.id);
@@ -70,7 +50,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!msg || msg.channel_id !== ch.id) throw fail(404, 'Message introuvable');
     return msg;
   };
-  const may = (serverId: string, userId: string, ...bits: number[]) => bits.some((b) => can(st(), serverId, userId, b));
+  const may = (serverId: string, userId: string, ...bits: number[]) => canAny(st(), serverId, userId, ...bits);
 
   app.get('/servers/:sid/channels/:cid/messages', async (req) => {
     const user = currentUser(ctx, req);
@@ -98,13 +78,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/servers/:sid/channels/:cid/messages', async (req, reply) => {
     const user = currentUser(ctx, req);
     const ch = channelOf(req, user.id);
-    if (!TEXT_TYPES.has(ch.type)) throw fail(400, 'Ce canal ne reçoit pas de messages');
-    if (ch.archived) throw fail(403, 'Ce canal est archivé');
-    const sid = ch.server_id;
-    if (ch.type === 'announcement' && !may(sid, user.id, PERM.MANAGE_MESSAGES, PERM.SEND_ANNOUNCEMENTS)) {
-      throw fail(403, "Seuls les modérateurs peuvent publier dans ce canal d'annonces");
-    }
-    if (!may(sid, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
+    requirePost(st(), ch, user.id);
     const body = bodyOf(req);
     const content = contentOf(body.content);
     const hasAttachments = body.has_attachments === true;
@@ -122,16 +96,13 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
       expires_at = new Date(Date.now() + (s as number) * 1000).toISOString();
     }
     const slowKey = `${ch.id}:${user.id}`;
-    if (ch.slowmode_delay > 0 && !may(sid, user.id, PERM.MANAGE_MESSAGES, PERM.MANAGE_CHANNELS)) {
+    if (ch.slowmode_delay > 0 && !may(ch.server_id, user.id, PERM.MANAGE_MESSAGES, PERM.MANAGE_CHANNELS)) {
       const last = st().chat.lastPost.get(slowKey);
       const wait = last === undefined ? 0 : Math.ceil((last + ch.slowmode_delay * 1000 - Date.now()) / 1000);
       if (wait > 0) throw fail(429, 'Mode lent actif', { retry_after: wait });
     }
     st().chat.lastPost.set(slowKey, Date.now());
-    const msg = addMessage(st(), { server_id: sid, channel_id: ch.id, author_id: user.id, content, reply_to, expires_at });
-    const view = messageView(st(), msg, null);
-    // Every member hears of it (unread counts, mentions); the open channel views add it.
-    publish(memberIds(st(), sid), { type: 'MESSAGE_CREATE', server_id: sid, message: view, pending_attachments: hasAttachments });
+    const { view } = postMessage(st(), ch, user.id, { content, reply_to, expires_at }, hasAttachments);
     return reply.status(201).send(view);
   });
 
@@ -160,7 +131,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     return reply.status(204).send();
   });
 
-  const setPin = (pinned: boolean) => async (req: FastifyRequest, reply: import('fastify').FastifyReply) => {
+  const setPin = (pinned: boolean) => async (req: FastifyRequest, reply: FastifyReply) => {
     const user = currentUser(ctx, req);
     const ch = channelOf(req, user.id);
     const msg = messageOf(req, ch);
@@ -223,56 +194,9 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     const ids = [...(msg.reactions.get(q.emoji ?? '') ?? [])];
     return {
       users: ids.map((id) => {
-        const u = st().users.get(id);
+        const u = st().users.byId.get(id);
         return { user_id: id, username: u?.username ?? 'inconnu', avatar: u?.avatar ?? null };
       }),
     };
   });
-
-  app.post('/servers/:sid/members/:uid/kick', async (req, reply) => {
-    const user = currentUser(ctx, req);
-    const { sid, uid } = params(req);
-    const server = serverForMember(st(), sid!, user.id);
-    if (server.owner_id !== user.id && !may(server.id, user.id, PERM.KICK_MEMBERS)) throw fail(403, 'Permission refusée');
-    if (uid === server.owner_id) throw fail(403, 'Impossible d’expulser le propriétaire');
-    if (uid === user.id) throw fail(400, 'Impossible de vous expulser vous-même');
-    const members = membersOf(st(), server.id);
-    if (!members.delete(uid!)) throw fail(404, 'Membre introuvable');
-    publish([uid!], { type: 'MEMBER_KICKED', server_id: server.id });
-    publish(memberIds(st(), server.id), { type: 'MEMBER_REMOVE', server_id: server.id, user_id: uid });
-    return reply.status(204).send();
-  });
-
-  app.post('/servers/:sid/verify', async (req, reply) => {
-    const user = currentUser(ctx, req);
-    const server = serverForMember(st(), params(req).sid!, user.id);
-    let map = st().chat.verified.get(server.id);
-    if (!map) st().chat.verified.set(server.id, (map = new Map()));
-    if (!map.has(user.id)) map.set(user.id, new Date().toISOString());
-    return reply.status(204).send();
-  });
-
-  app.get('/user/channel-notif/:cid', async (req) => {
-    const user = currentUser(ctx, req);
-    const ch = st().community.channels.get(params(req).cid!);
-    if (!ch || !isMember(st(), ch.server_id, user.id)) throw fail(404, 'Canal introuvable');
-    return st().community.channelNotif.get(user.id)?.get(ch.id) ?? { level: 'inherit', muted: false };
-  });
-
-  app.post('/channels/:id/read', async (req, reply) => {
-    const user = currentUser(ctx, req);
-    const ch = st().community.channels.get(params(req).id!);
-    if (!ch || !isMember(st(), ch.server_id, user.id)) throw fail(404, 'Canal introuvable');
-    markChannelRead(st(), user.id, ch.id);
-    return reply.status(204).send();
-  });
-}
-
-/** Typing from the gateway: only from members, to the other members of the server. */
-export function relayTyping(ctx: Ctx, userId: string, channelId: string): void {
-  const ch = ctx.state.community.channels.get(channelId);
-  if (!ch || !isMember(ctx.state, ch.server_id, userId)) return;
-  const username = ctx.state.users.get(userId)?.username ?? 'Utilisateur';
-  const others = memberIds(ctx.state, ch.server_id).filter((id) => id !== userId);
-  publish(others, { type: 'TYPING_START', channel_id: ch.id, user_id: userId, username, server_id: ch.server_id });
 }

@@ -1,68 +1,16 @@
-// Unread counts, mentions and notification preferences, worked out from the messages each user
-// has not read yet.
 import type { FastifyInstance } from 'fastify';
-import { channelMessages, type MessageRec } from '../chat.js';
-import { isMember, TEXT_LIKE } from '../community.js';
-import { currentUser, fail, type Ctx } from '../context.js';
-import type { State } from '../state.js';
+import { channelForMember, visibleChannel } from '../domain/access.js';
+import { serverForMember } from '../domain/community.js';
+import { fail } from '../domain/errors.js';
+import { markChannelRead, mentions, readableChannels, unreadIn } from '../domain/reads.js';
+import { currentUser } from '../http/authenticate.js';
+import type { Ctx } from '../http/context.js';
+import { bodyOf, params } from '../http/request.js';
 
-interface ReadState {
-  /** history older than this counts as read for everyone */
-  since: number;
-  /** user id -> channel id -> time read */
-  lastRead: Map<string, Map<string, number>>;
-}
-
-const reads = new WeakMap<State, ReadState>();
-
-export function startReadTracking(state: State): void {
-  readState(state);
-}
-
-function readState(state: State): ReadState {
-  let r = reads.get(state);
-  if (!r) reads.set(state, (r = { since: Date.now(), lastRead: new Map() }));
-  return r;
-}
-
-function lastReadOf(state: State, userId: string, channelId: string): number {
-  const r = readState(state);
-  return r.lastRead.get(userId)?.get(channelId) ?? r.since;
-}
-
-export function markChannelRead(state: State, userId: string, channelId: string, at = Date.now()): void {
-  const r = readState(state);
-  let map = r.lastRead.get(userId);
-  if (!map) r.lastRead.set(userId, (map = new Map()));
-  map.set(channelId, at);
-}
-
-/** Text channels of every server the user belongs to. */
-function readableChannels(state: State, userId: string) {
-  return [...state.community.channels.values()].filter(
-    (c) => TEXT_LIKE.includes(c.type) && isMember(state, c.server_id, userId),
-  );
-}
-
-function unreadIn(state: State, userId: string, channelId: string): MessageRec[] {
-  const since = lastReadOf(state, userId, channelId);
-  return channelMessages(state, channelId).filter((m) => m.author_id !== userId && Date.parse(m.created_at) > since);
-}
-
-/** "@name" not followed by a letter, digit or underscore; @everyone and @here reach everyone. */
-export function mentions(content: string | null, username: string): boolean {
-  if (!content) return false;
-  if (content.includes('@everyone') || content.includes('@here')) return true;
-  const needle = '@' + username;
-  for (let at = content.indexOf(needle); at !== -1; at = content.indexOf(needle, at + 1)) {
-    const next = content[at + needle.length];
-    if (next === undefined || !/[A-Za-z0-9_]/.test(next)) return true;
-  }
-  return false;
-}
-
+/** Unread counts, mentions, notification preferences and focus mode of the signed-in user. */
 export function notificationRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
+  const com = () => ctx.state.community;
 
   app.get('/unread', async (req) => {
     const user = currentUser(ctx, req);
@@ -81,10 +29,10 @@ export function notificationRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const out = [];
     for (const c of readableChannels(st(), user.id)) {
-      const server = st().community.servers.get(c.server_id);
+      const server = com().servers.get(c.server_id);
       for (const m of unreadIn(st(), user.id, c.id)) {
         if (!mentions(m.content, user.username)) continue;
-        const author = st().users.get(m.author_id);
+        const author = st().users.byId.get(m.author_id);
         out.push({
           message_id: m.id,
           channel_id: c.id,
@@ -103,12 +51,44 @@ export function notificationRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.get('/user/channel-notif', async (req) => {
     const user = currentUser(ctx, req);
-    return [...(st().community.channelNotif.get(user.id) ?? new Map()).entries()].map(([channel_id, p]) => ({ channel_id, ...p }));
+    return [...(com().channelNotif.get(user.id) ?? new Map()).entries()].map(([channel_id, p]) => ({ channel_id, ...p }));
+  });
+
+  app.get('/user/channel-notif/:cid', async (req) => {
+    const user = currentUser(ctx, req);
+    const ch = visibleChannel(st(), params(req).cid!, user.id);
+    return com().channelNotif.get(user.id)?.get(ch.id) ?? { level: 'inherit', muted: false };
+  });
+
+  app.post('/user/channel-notif/:cid', async (req) => {
+    const user = currentUser(ctx, req);
+    const ch = channelForMember(st(), params(req).cid!, user.id);
+    const body = bodyOf(req);
+    const level = body.level;
+    if (level !== 'all' && level !== 'mentions' && level !== 'nothing' && level !== 'inherit') throw fail(400, 'Niveau invalide');
+    if (typeof body.muted !== 'boolean') throw fail(400, 'Valeur muted invalide');
+    let map = com().channelNotif.get(user.id);
+    if (!map) com().channelNotif.set(user.id, (map = new Map()));
+    map.set(ch.id, { level, muted: body.muted });
+    return { channel_id: ch.id, level, muted: body.muted };
   });
 
   app.get('/user/notification-overrides', async (req) => {
     const user = currentUser(ctx, req);
-    return [...(st().community.serverNotif.get(user.id) ?? new Map()).entries()].map(([server_id, p]) => ({ server_id, ...p }));
+    return [...(com().serverNotif.get(user.id) ?? new Map()).entries()].map(([server_id, p]) => ({ server_id, ...p }));
+  });
+
+  app.post('/user/notification-overrides', async (req) => {
+    const user = currentUser(ctx, req);
+    const body = bodyOf(req);
+    if (typeof body.server_id !== 'string' && typeof body.server_id !== 'number') throw fail(400, 'Serveur requis');
+    if (typeof body.muted !== 'boolean') throw fail(400, 'Valeur muted invalide');
+    const server = serverForMember(st(), String(body.server_id), user.id);
+    const level = typeof body.level === 'string' ? body.level : 'all';
+    let map = com().serverNotif.get(user.id);
+    if (!map) com().serverNotif.set(user.id, (map = new Map()));
+    map.set(server.id, { level, muted: body.muted });
+    return { server_id: server.id, level, muted: body.muted };
   });
 
   app.patch('/user/focus-mode', async (req) => {
@@ -119,4 +99,3 @@ export function notificationRoutes(app: FastifyInstance, ctx: Ctx) {
     return { focus_mode: enabled };
   });
 }
-

@@ -1,8 +1,14 @@
 import type { FastifyInstance } from 'fastify';
-import { publicSelf } from '../state.js';
-import { currentUser, fail, type Ctx } from '../context.js';
+import { serverForMember, membersOf } from '../domain/community.js';
+import { fail } from '../domain/errors.js';
+import { publish } from '../domain/events.js';
+import { publicProfile, publicSelf, relationship } from '../domain/users.js';
 import { publishPresence } from '../gateway.js';
+import { currentUser } from '../http/authenticate.js';
+import type { Ctx } from '../http/context.js';
+import { bodyOf, params, query } from '../http/request.js';
 
+const SEARCH_LIMIT = 10;
 const HEX_COLOR = /^#[0-9a-fA-F]{6}$/;
 const oneOf = (...values: string[]) => (v: unknown) => typeof v === 'string' && values.includes(v);
 const isBool = (v: unknown) => typeof v === 'boolean';
@@ -45,23 +51,26 @@ const SETTINGS_FIELDS: Record<string, (v: unknown) => boolean> = {
   streamer_mode: isBool,
 };
 
+/** The signed-in user (`/users/me`, `/user/…`), other users, and friend requests. */
 export function userRoutes(app: FastifyInstance, ctx: Ctx) {
+  const st = () => ctx.state;
+
   app.get('/users/me', async (req) => publicSelf(currentUser(ctx, req)));
 
   app.patch('/users/me', async (req) => {
     const user = currentUser(ctx, req);
-    const status = (req.body as Record<string, unknown> | undefined)?.status;
+    const status = bodyOf(req).status;
     if (status !== undefined) {
       if (!oneOf('online', 'idle', 'dnd', 'invisible')(status)) throw fail(400, 'Statut invalide');
       user.status = status as typeof user.status;
-      if (ctx.gateway) publishPresence(ctx, ctx.gateway, user);
+      if (ctx.gateway) publishPresence(st(), ctx.gateway, user);
     }
     return publicSelf(user);
   });
 
   app.patch('/user/status', async (req) => {
     const user = currentUser(ctx, req);
-    const b = (req.body ?? {}) as Record<string, unknown>;
+    const b = bodyOf(req);
     const text = b.custom_status;
     const emoji = b.custom_status_emoji;
     if (text !== undefined && text !== null && (typeof text !== 'string' || text.length > 128)) throw fail(400, 'Statut personnalisé invalide');
@@ -69,14 +78,14 @@ export function userRoutes(app: FastifyInstance, ctx: Ctx) {
     if (text !== undefined) user.custom_status = text ? (text as string) : null;
     if (emoji !== undefined) user.custom_status_emoji = emoji ? (emoji as string) : null;
     if (ctx.gateway) {
-      publishPresence(ctx, ctx.gateway, user, { custom_status: user.custom_status, custom_status_emoji: user.custom_status_emoji });
+      publishPresence(st(), ctx.gateway, user, { custom_status: user.custom_status, custom_status_emoji: user.custom_status_emoji });
     }
     return publicSelf(user);
   });
 
   app.get('/user/settings', async (req) => {
     const user = currentUser(ctx, req);
-    return ctx.state.settings.get(user.id) ?? {};
+    return st().users.settings.get(user.id) ?? {};
   });
 
   app.put('/user/settings', async (req) => {
@@ -89,8 +98,56 @@ export function userRoutes(app: FastifyInstance, ctx: Ctx) {
       if (!check) throw fail(400, `Paramètre inconnu : ${key}`);
       if (!check(value)) throw fail(400, `Valeur invalide pour ${key}`);
     }
-    const merged = { ...(ctx.state.settings.get(user.id) ?? {}), ...changes };
-    ctx.state.settings.set(user.id, merged);
+    const merged = { ...(st().users.settings.get(user.id) ?? {}), ...changes };
+    st().users.settings.set(user.id, merged);
     return merged;
+  });
+
+  app.get('/users/search', async (req) => {
+    const user = currentUser(ctx, req);
+    const q = (query(req).q ?? '').trim().toLowerCase();
+    if (!q) return [];
+    const sid = query(req).server_id;
+    let candidates: Iterable<string>;
+    if (sid) {
+      serverForMember(st(), sid, user.id);
+      candidates = membersOf(st(), sid).keys();
+    } else {
+      // outside a server: the people the user shares a server with
+      const ids = new Set<string>([user.id]);
+      for (const [serverId, members] of st().community.members) if (members.has(user.id) && st().community.servers.has(serverId)) for (const id of members.keys()) ids.add(id);
+      candidates = ids;
+    }
+    const hits = [...candidates]
+      .map((id) => st().users.byId.get(id))
+      .filter((u) => u !== undefined && u.username.toLowerCase().includes(q))
+      .sort((a, b) => Number(!a!.username.toLowerCase().startsWith(q)) - Number(!b!.username.toLowerCase().startsWith(q)) || a!.username.localeCompare(b!.username));
+    return hits.slice(0, SEARCH_LIMIT).map((u) => ({ id: u!.id, username: u!.username, avatar: u!.avatar, discriminator: u!.discriminator }));
+  });
+
+  app.get('/users/:uid', async (req) => {
+    currentUser(ctx, req);
+    const u = st().users.byId.get(params(req).uid ?? '');
+    if (!u) throw fail(404, 'Utilisateur introuvable');
+    return publicProfile(u);
+  });
+
+  app.get('/users/:uid/profile', async (req) => {
+    const user = currentUser(ctx, req);
+    const uid = params(req).uid ?? '';
+    if (!st().users.byId.has(uid)) throw fail(404, 'Utilisateur introuvable');
+    return { user_id: uid, relationship: relationship(st().users, user.id, uid) };
+  });
+
+  app.post('/friends', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const uid = bodyOf(req).user_id;
+    if (typeof uid !== 'string' || !st().users.byId.has(uid)) throw fail(404, 'Utilisateur introuvable');
+    if (uid === user.id) throw fail(400, 'Tu ne peux pas t’ajouter toi-même');
+    if (relationship(st().users, user.id, uid) === 'friend') throw fail(409, 'Vous êtes déjà amis');
+    st().users.friendRequests.add(`${user.id}:${uid}`);
+    const now = relationship(st().users, user.id, uid);
+    publish([uid], { type: now === 'friend' ? 'FRIEND_ACCEPTED' : 'FRIEND_REQUEST', user_id: user.id, from_username: user.username });
+    return reply.status(201).send({ relationship: now });
   });
 }

@@ -1,9 +1,10 @@
-import { startReadTracking } from './routes/notifications.js';
 import { hashPassword } from './passwords.js';
-import { addUser, createState, type State } from './state.js';
+import { addUser } from './users.js';
+import { createState, type State } from './state.js';
 import { seedHistory } from './demoHistory.js';
-import { seedComposerDemo } from './composerData.js';
-import { BIT, addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
+import { storeUpload } from './uploads.js';
+import { addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
+import { PERM } from './permissions.js';
 
 /** Shared by `make run` and the tests; the README lists them. */
 export const DEMO_PASSWORD = 'quillnest-demo';
@@ -26,7 +27,7 @@ export function seedDemo(state: State): State {
     totp_secret: CAROL_TOTP_SECRET,
     backup_codes: [CAROL_BACKUP_CODE],
   });
-  state.settings.set('1', { interface_density: 'normal' });
+  state.users.settings.set('1', { interface_density: 'normal' });
   seedCafe(state);
   return state;
 }
@@ -36,7 +37,7 @@ export const CAFE_INVITE = 'quillnest-cafe';
 
 function seedCafe(state: State) {
   const server = addServer(state, { id: '1', name: 'Quillnest Café', owner_id: '1' });
-  const mod = addRole(state, { id: '3', server_id: server.id, name: 'Modérateur', permissions: 2 ** BIT.MANAGE_MESSAGES, position: 1, is_everyone: false });
+  const mod = addRole(state, { id: '3', server_id: server.id, name: 'Modérateur', permissions: 2 ** PERM.MANAGE_MESSAGES, position: 1, is_everyone: false });
   addMember(state, server.id, '2', [mod.id]);
   addMember(state, server.id, '3');
   const cat = addCategory(state, { id: '4', server_id: server.id, name: 'Général', position: 0 });
@@ -49,9 +50,30 @@ function seedCafe(state: State) {
   seedComposerDemo(state, server.id);
 }
 
+const EMOJI_SVG = (fill: string, glyph: string) =>
+  `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32"><circle cx="16" cy="16" r="15" fill="${fill}"/><text x="16" y="22" font-size="16" text-anchor="middle" fill="#fff" font-family="sans-serif">${glyph}</text></svg>`;
+
+/** Two bot commands and two server emojis for the composer's autocompletion. */
+function seedComposerDemo(state: State, serverId: string): void {
+  state.community.commands.set(serverId, [
+    { name: 'meteo', description: 'Donne la météo du jour', bot_name: 'Météo' },
+    { name: 'roll', description: 'Lance un dé à six faces', bot_name: null },
+  ]);
+  state.community.emojis.set(
+    serverId,
+    [
+      ['quillnest', '#5865f2', 'Q'],
+      ['cafe', '#8b5a2b', 'C'],
+    ].map(([name, fill, glyph]) => {
+      const up = storeUpload(state, Buffer.from(EMOJI_SVG(fill!, glyph!)), 'image/svg+xml', null, `emoji-${name}`);
+      return { id: up.id, name: name!, url: `/uploads/${up.id}/${name}.svg` };
+    }),
+  );
+}
+
 export function demoState(): State {
   const state = seedDemo(createState());
   // The demo history starts out read; what is posted from now on counts as unread.
-  startReadTracking(state);
+  state.reads.since = Date.now();
   return state;
 }

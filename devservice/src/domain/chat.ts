@@ -1,4 +1,7 @@
-import { nextId, type State } from './state.js';
+import { isMember, memberIds, type ChannelRec, type Community } from './community.js';
+import { publish } from './events.js';
+import type { Ids } from './ids.js';
+import { usernameOf, type Users } from './users.js';
 
 export interface AttachmentRec {
   id: string;
@@ -34,22 +37,25 @@ export interface Chat {
   byId: Map<string, MessageRec>;
   /** `${channelId}:${userId}` -> time of that user's last post there (slow mode) */
   lastPost: Map<string, number>;
-  /** server id -> user id -> time the rules were accepted */
-  verified: Map<string, Map<string, string>>;
+  /** message id -> earlier versions, oldest first */
+  edits: Map<string, { edited_at: string; content: string | null }[]>;
 }
 
 export function createChat(): Chat {
-  return { byChannel: new Map(), byId: new Map(), lastPost: new Map(), verified: new Map() };
+  return { byChannel: new Map(), byId: new Map(), lastPost: new Map(), edits: new Map() };
 }
 
-export function channelMessages(state: State, channelId: string): MessageRec[] {
+type Reader = { chat: Chat };
+type Viewer = { chat: Chat; users: Users };
+
+export function channelMessages(state: Reader, channelId: string): MessageRec[] {
   let list = state.chat.byChannel.get(channelId);
   if (!list) state.chat.byChannel.set(channelId, (list = []));
   return list;
 }
 
 /** Drops ephemeral messages whose time has passed; the list stays in order. */
-export function sweepExpired(state: State, channelId: string, now = Date.now()): void {
+export function sweepExpired(state: Reader, channelId: string, now = Date.now()): void {
   const list = channelMessages(state, channelId);
   for (let i = list.length - 1; i >= 0; i--) {
     const m = list[i]!;
@@ -61,7 +67,7 @@ export function sweepExpired(state: State, channelId: string, now = Date.now()):
 }
 
 export function addMessage(
-  state: State,
+  state: { chat: Chat; ids: Ids },
   input: Partial<Omit<MessageRec, 'reactions'>> & { channel_id: string; server_id: string; author_id: string; reactions?: Map<string, Set<string>> },
 ): MessageRec {
   const msg: MessageRec = {
@@ -77,23 +83,30 @@ export function addMessage(
     attachments: [],
     reactions: new Map(),
     ...input,
-    id: input.id ?? nextId(state),
+    id: input.id ?? state.ids.next(),
   };
   channelMessages(state, msg.channel_id).push(msg);
   state.chat.byId.set(msg.id, msg);
   return msg;
 }
 
-export function removeMessage(state: State, msg: MessageRec): void {
+export function removeMessage(state: Reader, msg: MessageRec): void {
   const list = channelMessages(state, msg.channel_id);
   const i = list.indexOf(msg);
   if (i >= 0) list.splice(i, 1);
   state.chat.byId.delete(msg.id);
 }
 
+/** Keeps the version an edit replaces, with the time it was replaced. */
+export function recordEdit(state: Reader, msg: MessageRec, at: string): void {
+  const list = state.chat.edits.get(msg.id) ?? [];
+  list.push({ edited_at: at, content: msg.content });
+  state.chat.edits.set(msg.id, list);
+}
+
 /** The message as `viewerId` receives it: author fields, the answered message, reaction summaries with `me`. */
-export function messageView(state: State, msg: MessageRec, viewerId: string | null) {
-  const author = state.users.get(msg.author_id);
+export function messageView(state: Viewer, msg: MessageRec, viewerId: string | null) {
+  const author = state.users.byId.get(msg.author_id);
   const answered = msg.reply_to ? state.chat.byId.get(msg.reply_to) : undefined;
   const forwarded = msg.forward_from_id ? state.chat.byId.get(msg.forward_from_id) : undefined;
   return {
@@ -114,12 +127,12 @@ export function messageView(state: State, msg: MessageRec, viewerId: string | nu
     reply_to: msg.reply_to,
     ...(msg.reply_to
       ? {
-          reply_to_username: answered ? (state.users.get(answered.author_id)?.username ?? 'inconnu') : 'inconnu',
+          reply_to_username: answered ? usernameOf(state.users, answered.author_id) : 'inconnu',
           reply_to_content: answered?.content ?? null,
         }
       : {}),
     forward_from_id: msg.forward_from_id,
-    ...(forwarded ? { forward_from_username: state.users.get(forwarded.author_id)?.username ?? 'inconnu' } : {}),
+    ...(forwarded ? { forward_from_username: usernameOf(state.users, forwarded.author_id) } : {}),
     attachments: msg.attachments,
     reactions: [...msg.reactions].map(([emoji, users]) => ({ emoji, count: users.size, me: viewerId !== null && users.has(viewerId) })),
     poll_id: msg.poll_id,
@@ -127,3 +140,28 @@ export function messageView(state: State, msg: MessageRec, viewerId: string | nu
 }
 
 export type MessageView = ReturnType<typeof messageView>;
+
+type Poster = { chat: Chat; users: Users; ids: Ids; community: Community };
+
+/** Adds a message and tells every member of the server (unread counts, mentions), the author included. */
+export function postMessage(
+  state: Poster,
+  ch: ChannelRec,
+  authorId: string,
+  fields: Partial<Omit<MessageRec, 'reactions' | 'id' | 'channel_id' | 'server_id' | 'author_id'>>,
+  pendingAttachments = false,
+) {
+  const msg = addMessage(state, { ...fields, server_id: ch.server_id, channel_id: ch.id, author_id: authorId });
+  const view = messageView(state, msg, null);
+  publish(memberIds(state, ch.server_id), { type: 'MESSAGE_CREATE', server_id: ch.server_id, message: view, pending_attachments: pendingAttachments });
+  return { msg, view };
+}
+
+/** Typing from the gateway: only from members, to the other members of the server. */
+export function relayTyping(state: { community: Community; users: Users }, userId: string, channelId: string): void {
+  const ch = state.community.channels.get(channelId);
+  if (!ch || !isMember(state, ch.server_id, userId)) return;
+  const username = usernameOf(state.users, userId, 'Utilisateur');
+  const others = memberIds(state, ch.server_id).filter((id) => id !== userId);
+  publish(others, { type: 'TYPING_START', channel_id: ch.id, user_id: userId, username, server_id: ch.server_id });
+}

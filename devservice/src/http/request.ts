@@ -9,3 +9,10 @@ export const bodyOf = (req: FastifyRequest): Body => {
 };
 export const params = (req: FastifyRequest) => req.params as Record<string, string>;
 export const query = (req: FastifyRequest) => req.query as Record<string, string | undefined>;
+
+/** A text field of an object, or undefined for anything else. */
+export function str(body: unknown, key: string): string | undefined {
+  if (!body || typeof body !== 'object') return undefined;
+  const v = (body as Record<string, unknown>)[key];
+  return typeof v === 'string' ? v : undefined;
+}

@@ -1,10 +1,7 @@
 import { describe, expect, test } from 'vitest';
-import { signedInTrio, recordEvents } from './helpers.js';
+import { signedInTrio, recordEvents } from '../helpers.js';
 
 const MSGS = '/servers/1/channels/7/messages';
-
-
-
 const signedIn = signedInTrio;
 
 /** A member without roles (carol needs a second factor to sign in). */
@@ -55,7 +52,7 @@ describe('message pages', () => {
     expect((await dave('GET', MSGS)).status).toBe(404);
     expect((await dave('POST', MSGS, { content: 'hé' })).status).toBe(404);
     expect(ctx.gateway!.channelAccess(ctx.state, '1', '7')).toBe(true);
-    const daveId = [...ctx.state.users.values()].find((u) => u.username === 'dave')!.id;
+    const daveId = [...ctx.state.users.byId.values()].find((u) => u.username === 'dave')!.id;
     expect(ctx.gateway!.channelAccess(ctx.state, daveId, '7')).toBe(false);
   });
 });
@@ -169,29 +166,5 @@ describe('changes to a message', () => {
     expect(pins.every((m: { pinned: boolean }) => m.pinned)).toBe(true);
     await alice('DELETE', `${MSGS}/${msg.id}/pin`);
     expect((await dave('GET', '/servers/1/channels/7/pins')).json.map((m: { id: string }) => m.id)).not.toContain(msg.id);
-  });
-});
-
-describe('members, rules and preferences', () => {
-  test('the owner kicks a member, who is told; nobody kicks the owner', async () => {
-    const { alice, bob, dave, ctx } = await withMember();
-    const daveId = [...ctx.state.users.values()].find((u) => u.username === 'dave')!.id;
-    const seen = recordEvents();
-    expect((await dave('POST', '/servers/1/members/1/kick')).status).toBe(403);
-    expect((await bob('POST', '/servers/1/members/1/kick')).status).toBe(403);
-    expect((await alice('POST', `/servers/1/members/${daveId}/kick`)).status).toBe(204);
-    expect(seen.find((d) => d.event.type === 'MEMBER_KICKED')).toMatchObject({ userIds: [daveId] });
-    expect((await dave('GET', MSGS)).status).toBe(404);
-  });
-
-  test('accepting the rules sets verified_at; the channel preference reads back what was saved', async () => {
-    const { bob } = await signedIn();
-    expect((await bob('GET', '/servers/1')).json.member).toEqual({ verified_at: null });
-    expect((await bob('POST', '/servers/1/verify')).status).toBe(204);
-    expect((await bob('GET', '/servers/1')).json.member.verified_at).toEqual(expect.any(String));
-    expect((await bob('GET', '/user/channel-notif/7')).json).toEqual({ level: 'inherit', muted: false });
-    await bob('POST', '/user/channel-notif/7', { level: 'mentions', muted: true });
-    expect((await bob('GET', '/user/channel-notif/7')).json).toEqual({ level: 'mentions', muted: true });
-    expect((await bob('POST', '/channels/7/read')).status).toBe(204);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { base32Decode, totpCode, verifyTotp } from '../src/totp.js';
+import { base32Decode, totpCode, verifyTotp } from '../../src/domain/totp.js';
 
 describe('TOTP', () => {
   // RFC 6238 appendix B vectors (SHA-1 secret "12345678901234567890"), last six digits.

@@ -1,6 +1,7 @@
 import { randomBytes } from 'node:crypto';
-import { fail } from './context.js';
-import { nextId, type State } from './state.js';
+import { fail } from './errors.js';
+import type { Ids } from './ids.js';
+import { EVERYONE_DEFAULT } from './permissions.js';
 
 export const CHANNEL_TYPES = ['text', 'announcement', 'forum', 'voice', 'video', 'stage'] as const;
 export type ChannelType = (typeof CHANNEL_TYPES)[number];
@@ -68,11 +69,25 @@ export interface InviteRec {
   expires_at: string | null;
 }
 
+export interface ServerCommandRec {
+  name: string;
+  description: string;
+  bot_name: string | null;
+}
+
+export interface CustomEmojiRec {
+  id: string;
+  name: string;
+  url: string;
+}
+
 export interface Community {
   servers: Map<string, ServerRec>;
   roles: Map<string, RoleRec>;
   /** server id -> user id -> membership */
   members: Map<string, Map<string, MemberRec>>;
+  /** server id -> user id -> time the rules were accepted */
+  verified: Map<string, Map<string, string>>;
   channels: Map<string, ChannelRec>;
   categories: Map<string, CategoryRec>;
   invites: Map<string, InviteRec>;
@@ -80,6 +95,10 @@ export interface Community {
   hidden: Map<string, Set<string>>;
   /** server id -> users boosting it */
   boosts: Map<string, Set<string>>;
+  /** server id -> bot commands offered by the composer */
+  commands: Map<string, ServerCommandRec[]>;
+  /** server id -> custom emojis */
+  emojis: Map<string, CustomEmojiRec[]>;
   /** user id -> server id -> {level, muted} */
   serverNotif: Map<string, Map<string, { level: string; muted: boolean }>>;
   /** user id -> channel id -> {level, muted} */
@@ -91,87 +110,63 @@ export function createCommunity(): Community {
     servers: new Map(),
     roles: new Map(),
     members: new Map(),
+    verified: new Map(),
     channels: new Map(),
     categories: new Map(),
     invites: new Map(),
     hidden: new Map(),
     boosts: new Map(),
+    commands: new Map(),
+    emojis: new Map(),
     serverNotif: new Map(),
     channelNotif: new Map(),
   };
 }
 
-export const BIT = {
-  ADMINISTRATOR: 0,
-  CREATE_INVITE: 9,
-  MANAGE_CHANNELS: 19,
-  MANAGE_MESSAGES: 22,
-} as const;
+interface Scope {
+  community: Community;
+  ids: Ids;
+}
 
-/** What a new server's @everyone role may do: view, write, react, join voice and the like. */
-export const EVERYONE_DEFAULT = [9, 10, 18, 20, 23, 24, 25, 27, 28, 29, 30, 31, 33, 35, 37, 38, 39, 40, 41, 46, 47, 48, 49].reduce(
-  (s, b) => s + 2 ** b,
-  0,
-);
+type Reader = { community: Community };
 
-export function membersOf(state: State, serverId: string): Map<string, MemberRec> {
+export function membersOf(state: Reader, serverId: string): Map<string, MemberRec> {
   let m = state.community.members.get(serverId);
   if (!m) state.community.members.set(serverId, (m = new Map()));
   return m;
 }
 
-export const isMember = (state: State, serverId: string, userId: string) => membersOf(state, serverId).has(userId);
+export const isMember = (state: Reader, serverId: string, userId: string) => membersOf(state, serverId).has(userId);
 
 /** Member ids, for event fan-out. */
-export const memberIds = (state: State, serverId: string) => [...membersOf(state, serverId).keys()];
+export const memberIds = (state: Reader, serverId: string) => [...membersOf(state, serverId).keys()];
 
-export function rolesOf(state: State, serverId: string): RoleRec[] {
+export function rolesOf(state: Reader, serverId: string): RoleRec[] {
   return [...state.community.roles.values()].filter((r) => r.server_id === serverId).sort((a, b) => b.position - a.position);
 }
 
 /** The server, when the user is a member; otherwise the same 404 as a server that does not exist. */
-export function serverForMember(state: State, serverId: string, userId: string): ServerRec {
+export function serverForMember(state: Reader, serverId: string, userId: string): ServerRec {
   const server = state.community.servers.get(serverId);
   if (!server || !isMember(state, serverId, userId)) throw fail(404, 'Serveur introuvable');
   return server;
 }
 
-export function permissionsOf(state: State, serverId: string, userId: string): bigint {
-  const server = state.community.servers.get(serverId);
-  if (!server) return 0n;
-  if (server.owner_id === userId) return (1n << 53n) - 1n;
-  const member = membersOf(state, serverId).get(userId);
-  if (!member) return 0n;
-  let set = 0n;
-  for (const r of rolesOf(state, serverId)) if (r.is_everyone || member.role_ids.includes(r.id)) set |= BigInt(r.permissions);
-  return set;
-}
-
-export function can(state: State, serverId: string, userId: string, bit: number): boolean {
-  const set = permissionsOf(state, serverId, userId);
-  return (set & 1n) !== 0n || (set & (1n << BigInt(bit))) !== 0n;
-}
-
-export function requirePermission(state: State, serverId: string, userId: string, bit: number) {
-  serverForMember(state, serverId, userId);
-  if (!can(state, serverId, userId, bit)) throw fail(403, 'Permission refusée');
-}
-
-export function channelsOf(state: State, serverId: string): ChannelRec[] {
+export function channelsOf(state: Reader, serverId: string): ChannelRec[] {
   return [...state.community.channels.values()]
     .filter((c) => c.server_id === serverId)
     .sort((a, b) => a.position - b.position || Number(a.id) - Number(b.id));
 }
 
-export function categoriesOf(state: State, serverId: string): CategoryRec[] {
+export function categoriesOf(state: Reader, serverId: string): CategoryRec[] {
   return [...state.community.categories.values()]
     .filter((c) => c.server_id === serverId)
     .sort((a, b) => a.position - b.position || Number(a.id) - Number(b.id));
 }
 
-export function addServer(state: State, input: { name: string; owner_id: string; id?: string; icon?: string | null }): ServerRec {
+export function addServer(state: Scope, input: { name: string; owner_id: string; id?: string; icon?: string | null }): ServerRec {
   const server: ServerRec = {
-    id: input.id ?? nextId(state),
+    id: input.id ?? state.ids.next(),
     name: input.name,
     icon: input.icon ?? null,
     banner: null,
@@ -184,35 +179,37 @@ export function addServer(state: State, input: { name: string; owner_id: string;
   return server;
 }
 
-export function addRole(state: State, input: Omit<RoleRec, 'id' | 'color'> & { id?: string; color?: string | null }): RoleRec {
-  const role: RoleRec = { color: null, ...input, id: input.id ?? nextId(state) };
+export function addRole(state: Scope, input: Omit<RoleRec, 'id' | 'color'> & { id?: string; color?: string | null }): RoleRec {
+  const role: RoleRec = { color: null, ...input, id: input.id ?? state.ids.next() };
   state.community.roles.set(role.id, role);
   return role;
 }
 
-export function addMember(state: State, serverId: string, userId: string, roleIds: string[] = []): MemberRec {
+export function addMember(state: Reader, serverId: string, userId: string, roleIds: string[] = []): MemberRec {
   const m: MemberRec = { user_id: userId, role_ids: roleIds, joined_at: new Date().toISOString() };
   membersOf(state, serverId).set(userId, m);
   return m;
 }
 
-export function addCategory(state: State, input: { server_id: string; name: string; position?: number; id?: string }): CategoryRec {
+/** Ends a membership (leaving, kick); answers whether there was one. */
+export function removeMember(state: Reader, serverId: string, userId: string): boolean {
+  return membersOf(state, serverId).delete(userId);
+}
+
+export function addCategory(state: Scope, input: { server_id: string; name: string; position?: number; id?: string }): CategoryRec {
   const position = input.position ?? categoriesOf(state, input.server_id).reduce((p, c) => Math.max(p, c.position + 1), 0);
-  const cat: CategoryRec = { id: input.id ?? nextId(state), server_id: input.server_id, name: input.name, position };
+  const cat: CategoryRec = { id: input.id ?? state.ids.next(), server_id: input.server_id, name: input.name, position };
   state.community.categories.set(cat.id, cat);
   return cat;
 }
 
-export function nextPosition(state: State, serverId: string, categoryId: string | null): number {
+export function nextPosition(state: Reader, serverId: string, categoryId: string | null): number {
   return channelsOf(state, serverId)
     .filter((c) => c.category_id === categoryId)
     .reduce((p, c) => Math.max(p, c.position + 1), 0);
 }
 
-export function addChannel(
-  state: State,
-  input: Partial<ChannelRec> & { server_id: string; name: string; type: ChannelType },
-): ChannelRec {
+export function addChannel(state: Scope, input: Partial<ChannelRec> & { server_id: string; name: string; type: ChannelType }): ChannelRec {
   const category_id = input.category_id ?? null;
   const ch: ChannelRec = {
     topic: null,
@@ -228,19 +225,19 @@ export function addChannel(
     ...input,
     category_id,
     position: input.position ?? nextPosition(state, input.server_id, category_id),
-    id: input.id ?? nextId(state),
+    id: input.id ?? state.ids.next(),
   };
   state.community.channels.set(ch.id, ch);
   return ch;
 }
 
 export function addInvite(
-  state: State,
+  state: Scope,
   input: { server_id: string; inviter_id: string; code?: string; max_uses?: number | null; expires_at?: string | null },
 ): InviteRec {
   const code = input.code ?? randomBytes(6).toString('base64url');
   const inv: InviteRec = {
-    id: nextId(state),
+    id: state.ids.next(),
     code,
     server_id: input.server_id,
     inviter_id: input.inviter_id,
@@ -252,6 +249,9 @@ export function addInvite(
   return inv;
 }
 
+export const inviteValid = (inv: InviteRec) =>
+  (inv.expires_at === null || Date.parse(inv.expires_at) > Date.now()) && (inv.max_uses === null || inv.uses < inv.max_uses);
+
 export function boostLevel(count: number): number {
   if (count >= 14) return 3;
   if (count >= 7) return 2;
@@ -260,11 +260,11 @@ export function boostLevel(count: number): number {
 }
 
 /** The channel as one user sees it: `hidden` is that user's own choice. */
-export function channelFor(state: State, ch: ChannelRec, userId: string) {
+export function channelFor(state: Reader, ch: ChannelRec, userId: string) {
   return { ...ch, hidden: state.community.hidden.get(userId)?.has(ch.id) ?? false };
 }
 
-export function serverDetail(state: State, server: ServerRec, userId: string) {
+export function serverDetail(state: Reader, server: ServerRec, userId: string) {
   const boosts = state.community.boosts.get(server.id)?.size ?? 0;
   const members = membersOf(state, server.id);
   return {
@@ -272,7 +272,7 @@ export function serverDetail(state: State, server: ServerRec, userId: string) {
     channels: channelsOf(state, server.id).map((c) => channelFor(state, c, userId)),
     roles: rolesOf(state, server.id),
     my_role_ids: members.get(userId)?.role_ids ?? [],
-    member: { verified_at: state.chat.verified.get(server.id)?.get(userId) ?? null },
+    member: { verified_at: state.community.verified.get(server.id)?.get(userId) ?? null },
     boost_level: boostLevel(boosts),
     boost_count: boosts,
     member_count: members.size,

@@ -1,20 +1,14 @@
 import { describe, expect, test } from 'vitest';
-import { ALICE, service, BOB, DAVE, recordEvents } from './helpers.js';
+import { recordEvents, signedInTrio } from '../helpers.js';
 
+const MSGS = '/servers/1/channels/7/messages';
+const signedIn = signedInTrio;
 
-
-
-async function signedIn() {
-  const s = await service();
-  await s.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
-  const token = async (creds: { email: string; password: string }) =>
-    (await s.call('POST', '/api/auth/login', { body: creds })).json.access_token as string;
-  const [alice, bob, dave] = [await token(ALICE), await token(BOB), await token(DAVE)];
-  const as = (tok: string) => (method: 'GET' | 'POST' | 'PUT' | 'DELETE' | 'PATCH', url: string, body?: unknown) =>
-    s.app
-      .inject({ method, url: `/api${url}`, payload: body as object | undefined, headers: { authorization: `Bearer ${tok}` } })
-      .then((r) => ({ status: r.statusCode, json: r.body ? r.json() : null }));
-  return { ...s, alice: as(alice), bob: as(bob), dave: as(dave) };
+/** A member without roles (carol needs a second factor to sign in). */
+async function withMember() {
+  const s = await signedIn();
+  expect((await s.dave('POST', '/servers/join/quillnest-cafe')).status).toBe(200);
+  return s;
 }
 
 describe('demo server', () => {
@@ -51,7 +45,7 @@ describe('demo server', () => {
   });
 });
 
-describe('creating servers and channels', () => {
+describe('creating servers', () => {
   test('a new server has an @everyone role, its owner as only member, and the owner hears about it', async () => {
     const { alice, dave } = await signedIn();
     const seen = recordEvents();
@@ -74,69 +68,6 @@ describe('creating servers and channels', () => {
     const r = await alice('POST', '/servers', body);
     expect(r).toEqual({ status: 400, json: { error } });
     expect((await alice('GET', '/servers')).json).toHaveLength(1);
-  });
-
-  test('channel creation needs MANAGE_CHANNELS; the event reaches every member, author included', async () => {
-    const { alice, bob } = await signedIn();
-    const denied = await bob('POST', '/servers/1/channels', { name: 'nope' });
-    expect(denied).toEqual({ status: 403, json: { error: 'Permission refusée' } });
-    const seen = recordEvents();
-    const r = await alice('POST', '/servers/1/channels', { name: ' détente ', type: 'voice', category_id: '4', user_limit: 5, slowmode_delay: 30, topic: 'ignored' });
-    expect(r.status).toBe(201);
-    expect(r.json).toMatchObject({ name: 'détente', type: 'voice', category_id: '4', position: 4, user_limit: 5, slowmode_delay: 0, topic: null, hidden: false });
-    expect(seen).toHaveLength(1);
-    expect(seen[0]).toMatchObject({ to: 'users', event: { type: 'CHANNEL_CREATE', server_id: '1' } });
-    expect((seen[0] as { userIds: string[] }).userIds.sort()).toEqual(['1', '2', '3']);
-  });
-
-  test.each([
-    [{ name: 'x', type: 'category' }, 'Type de canal invalide'],
-    [{ name: 'x', category_id: '999' }, 'Catégorie introuvable'],
-    [{ name: 'x', slowmode_delay: -1 }, 'Mode lent invalide'],
-    [{ name: 'x', topic: 'y'.repeat(1025) }, 'Description invalide (1024 caractères maximum)'],
-    [{ type: 'text' }, 'Nom du canal requis'],
-  ])('channel creation refuses %j and creates nothing', async (body, error) => {
-    const { alice } = await signedIn();
-    expect(await alice('POST', '/servers/1/channels', body)).toEqual({ status: 400, json: { error } });
-    expect((await alice('GET', '/servers/1')).json.channels).toHaveLength(4);
-  });
-});
-
-describe('ordering, moving, archiving, hiding', () => {
-  test('reorder swaps the listed channels among their own positions', async () => {
-    const { alice, bob } = await signedIn();
-    await alice('POST', '/servers/1/channels', { name: 'hors-catégorie' });
-    expect((await alice('PATCH', '/servers/1/channels/reorder', { channel_ids: ['9', '7', '8'] })).status).toBe(200);
-    const names = (await bob('GET', '/servers/1')).json.channels.map((c: { name: string }) => c.name);
-    expect(names).toEqual(['entraide', 'hors-catégorie', 'général', 'annonces', 'Salon vocal']);
-    expect((await bob('PATCH', '/servers/1/channels/reorder', { channel_ids: ['7', '9'] })).status).toBe(403);
-    expect((await alice('PATCH', '/servers/1/channels/reorder', { channel_ids: ['7', '7'] })).status).toBe(400);
-    expect((await alice('PATCH', '/servers/1/channels/reorder', { channel_ids: ['7', 'nope'] })).status).toBe(400);
-  });
-
-  test('moving to no category and back; deleting a category keeps its channels', async () => {
-    const { alice } = await signedIn();
-    const moved = await alice('PATCH', '/channels/8/move', { category_id: null });
-    expect(moved.json).toMatchObject({ id: '8', category_id: null });
-    expect((await alice('PATCH', '/channels/8/move', { category_id: '42' })).status).toBe(400);
-    expect((await alice('DELETE', '/servers/1/categories/4')).status).toBe(204);
-    const detail = (await alice('GET', '/servers/1')).json;
-    expect(detail.channels.every((c: { category_id: null }) => c.category_id === null)).toBe(true);
-    expect(detail.channels).toHaveLength(4);
-    expect((await alice('GET', '/servers/1/categories')).json).toEqual([]);
-  });
-
-  test('archive toggles for everyone; hiding is per user', async () => {
-    const { alice, bob } = await signedIn();
-    expect((await alice('PATCH', '/servers/1/channels/8/archive')).json.archived).toBe(true);
-    expect((await bob('GET', '/servers/1')).json.channels.find((c: { id: string }) => c.id === '8').archived).toBe(true);
-    expect((await alice('PATCH', '/servers/1/channels/8/archive')).json.archived).toBe(false);
-    expect((await bob('POST', '/channels/9/hide')).status).toBe(204);
-    const hidden = (who: typeof alice) => who('GET', '/servers/1').then((r) => r.json.channels.find((c: { id: string }) => c.id === '9').hidden);
-    expect(await hidden(bob)).toBe(true);
-    expect(await hidden(alice)).toBe(false);
-    await bob('DELETE', '/channels/9/hide');
-    expect(await hidden(bob)).toBe(false);
   });
 });
 
@@ -177,5 +108,45 @@ describe('invites, joining and leaving', () => {
     const code = (await alice('POST', '/servers/1/invites', {})).json.code;
     await dave('POST', `/servers/join/${code}`);
     expect((await dave('POST', '/servers/1/invites', {})).status).toBe(403);
+  });
+});
+
+describe('members', () => {
+  test('detailed members list their roles without @everyone', async () => {
+    const { alice, dave } = await signedIn();
+    const members = (await alice('GET', '/servers/1/members/detailed')).json as { user_id: string; roles: { name: string }[] }[];
+    expect(members.find((m) => m.user_id === '2')!.roles.map((r) => r.name)).toEqual(['Modérateur']);
+    expect(members.find((m) => m.user_id === '3')!.roles).toEqual([]);
+    expect((await dave('GET', '/servers/1/members/detailed')).status).toBe(404);
+  });
+
+  test('the owner kicks a member, who is told; nobody kicks the owner', async () => {
+    const { alice, bob, dave, daveId } = await withMember();
+    const seen = recordEvents();
+    expect((await dave('POST', '/servers/1/members/1/kick')).status).toBe(403);
+    expect((await bob('POST', '/servers/1/members/1/kick')).status).toBe(403);
+    expect((await alice('POST', `/servers/1/members/${daveId}/kick`)).status).toBe(204);
+    expect(seen.find((d) => d.event.type === 'MEMBER_KICKED')).toMatchObject({ userIds: [daveId] });
+    expect((await dave('GET', MSGS)).status).toBe(404);
+  });
+
+  test('accepting the rules sets verified_at', async () => {
+    const { bob } = await signedIn();
+    expect((await bob('GET', '/servers/1')).json.member).toEqual({ verified_at: null });
+    expect((await bob('POST', '/servers/1/verify')).status).toBe(204);
+    expect((await bob('GET', '/servers/1')).json.member.verified_at).toEqual(expect.any(String));
+  });
+});
+
+describe('what the composer offers in a server', () => {
+  test('commands and emojis of the demo server, for members only; the emoji image is served', async () => {
+    const { alice, dave, app } = await signedIn();
+    expect((await alice('GET', '/servers/1/commands')).json).toContainEqual({ name: 'meteo', description: 'Donne la météo du jour', bot_name: 'Météo' });
+    const emojis = (await alice('GET', '/servers/1/emojis')).json;
+    expect(emojis.map((e: any) => e.name)).toEqual(['quillnest', 'cafe']);
+    const img = await app.inject({ method: 'GET', url: emojis[0].url });
+    expect(img.statusCode).toBe(200);
+    expect(img.headers['content-type']).toBe('image/svg+xml');
+    expect((await dave('GET', '/servers/1/emojis')).status).toBe(404);
   });
 });

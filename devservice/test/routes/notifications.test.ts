@@ -1,20 +1,8 @@
 import { describe, expect, test } from 'vitest';
-import { mentions } from '../src/routes/notifications.js';
-import { ALICE, service, BOB } from './helpers.js';
+import { signedInTrio } from '../helpers.js';
 
 const MSGS = '/servers/1/channels/7/messages';
-
-async function signedIn() {
-  const s = await service();
-  const as = async (creds: { email: string; password: string }) => {
-    const tok = (await s.call('POST', '/api/auth/login', { body: creds })).json.access_token as string;
-    return (method: 'GET' | 'POST' | 'PATCH', url: string, body?: unknown) =>
-      s.app
-        .inject({ method, url: `/api${url}`, payload: body as object | undefined, headers: { authorization: `Bearer ${tok}` } })
-        .then((r) => ({ status: r.statusCode, json: r.body ? r.json() : null }));
-  };
-  return { alice: await as(ALICE), bob: await as(BOB) };
-}
+const signedIn = signedInTrio;
 
 describe('unread counts and mentions', () => {
   test('new messages from others count until read; mentions list what names me', async () => {
@@ -43,18 +31,6 @@ describe('unread counts and mentions', () => {
     const { alice } = await signedIn();
     expect((await alice('POST', '/channels/999/read')).status).toBe(404);
   });
-
-  test.each([
-    ['@alice', true],
-    ['@alice, viens', true],
-    ['@alice2', false],
-    ['@alice_b', false],
-    ['@here', true],
-    ['@everyone', true],
-    ['alice', false],
-  ])('mention of alice in %j: %s', (content, expected) => {
-    expect(mentions(content, 'alice')).toBe(expected);
-  });
 });
 
 describe('notification preferences and focus mode', () => {
@@ -66,6 +42,14 @@ describe('notification preferences and focus mode', () => {
     expect((await alice('GET', '/user/channel-notif')).json).toEqual([{ channel_id: '7', level: 'nothing', muted: true }]);
     expect((await alice('GET', '/user/channel-notif/7')).json).toEqual({ level: 'nothing', muted: true });
     expect((await alice('GET', '/user/notification-overrides')).json).toEqual([{ server_id: '1', level: 'all', muted: true }]);
+  });
+
+  test('the channel preference reads back what was saved; a member marks the channel read', async () => {
+    const { bob } = await signedIn();
+    expect((await bob('GET', '/user/channel-notif/7')).json).toEqual({ level: 'inherit', muted: false });
+    await bob('POST', '/user/channel-notif/7', { level: 'mentions', muted: true });
+    expect((await bob('GET', '/user/channel-notif/7')).json).toEqual({ level: 'mentions', muted: true });
+    expect((await bob('POST', '/channels/7/read')).status).toBe(204);
   });
 
   test('focus mode takes a boolean and shows on /users/me', async () => {

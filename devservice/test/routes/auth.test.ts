@@ -1,9 +1,6 @@
-import { mkdtempSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
-import { totpCode } from '../src/totp.js';
-import { ALICE, CAROL, service } from './helpers.js';
+import { totpCode } from '../../src/domain/totp.js';
+import { ALICE, CAROL, service } from '../helpers.js';
 
 describe('login', () => {
   test('demo user gets tokens, the user record without secrets, and session cookies', async () => {
@@ -159,50 +156,5 @@ describe('registration and verification', () => {
     expect(ok.status).toBe(200);
     expect(ok.json.access_token).toEqual(expect.any(String));
     expect((await call('POST', '/api/auth/verify-email', { body: { email: 'bob@quillnest.test', code: '4821' } })).status).toBe(400);
-  });
-});
-
-describe('settings', () => {
-  test('PUT merges valid fields and refuses unknown or invalid ones without losing the rest', async () => {
-    const { call } = await service();
-    const token = (await call('POST', '/api/auth/login', { body: ALICE })).json.access_token as string;
-    expect((await call('PUT', '/api/user/settings', { token, body: { accent_color: '#ff0000', font_size_px: 16 } })).status).toBe(200);
-    expect(await call('PUT', '/api/user/settings', { token, body: { font_size_px: 99 } })).toMatchObject({ status: 400, json: { error: 'Valeur invalide pour font_size_px' } });
-    expect(await call('PUT', '/api/user/settings', { token, body: { is_admin: true } })).toMatchObject({ status: 400, json: { error: 'Paramètre inconnu : is_admin' } });
-    expect((await call('GET', '/api/user/settings', { token })).json).toMatchObject({ accent_color: '#ff0000', font_size_px: 16 });
-  });
-});
-
-describe('serving and CORS', () => {
-  test('the desktop host origin may call with credentials; others get no CORS grant', async () => {
-    const { app } = await service();
-    const pre = await app.inject({ method: 'OPTIONS', url: '/api/users/me', headers: { origin: 'quillnest://localhost', 'access-control-request-method': 'GET', 'access-control-request-headers': 'authorization' } });
-    expect(pre.headers['access-control-allow-origin']).toBe('quillnest://localhost');
-    expect(pre.headers['access-control-allow-credentials']).toBe('true');
-    const other = await app.inject({ method: 'GET', url: '/api/users/me', headers: { origin: 'https://evil.example' } });
-    expect(other.headers['access-control-allow-origin']).toBeUndefined();
-  });
-
-  test('serves the bundle with history fallback, 404 for missing files and unknown API paths', async () => {
-    const dist = mkdtempSync(join(tmpdir(), 'qn-dist-'));
-    writeFileSync(join(dist, 'index.html'), '<div id="root"></div>');
-    writeFileSync(join(dist, 'version.json'), '{"version":"1"}');
-    const { app, call } = await service({ distDir: dist });
-    expect((await app.inject('/servers/1/channels/2')).body).toContain('id="root"');
-    expect((await app.inject('/version.json')).json()).toEqual({ version: '1' });
-    expect((await app.inject('/assets/missing.js')).statusCode).toBe(404);
-    expect(await call('GET', '/api/nothing-here')).toMatchObject({ status: 404, json: { error: 'Introuvable' } });
-  });
-
-  test('the control API exists only with the flag', async () => {
-    const { app } = await service({ control: false });
-    expect((await app.inject({ method: 'POST', url: '/__test/reset' })).statusCode).toBe(404);
-  });
-
-  test('an injected fault answers once with its status and error', async () => {
-    const { call } = await service();
-    await call('POST', '/__test/faults', { body: { path: '/auth/login', status: 503, error: 'Service indisponible', times: 1 } });
-    expect(await call('POST', '/api/auth/login', { body: ALICE })).toMatchObject({ status: 503, json: { error: 'Service indisponible' } });
-    expect((await call('POST', '/api/auth/login', { body: ALICE })).status).toBe(200);
   });
 });

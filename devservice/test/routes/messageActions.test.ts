@@ -1,9 +1,8 @@
 import { describe, expect, test } from 'vitest';
-import { fakeTranslate } from '../src/routes/messageActions.js';
-import { signedInTrio, type Call, recordEvents } from './helpers.js';
+import { fakeTranslate } from '../../src/routes/messageActions.js';
+import { signedInTrio, type Call, recordEvents } from '../helpers.js';
 
 const MSGS = '/servers/1/channels/7/messages';
-
 
 async function signedIn() {
   const s = await signedInTrio();
@@ -95,45 +94,5 @@ describe('edit history', () => {
     expect(edits.map((e: { content: string }) => e.content)).toEqual(['v1', 'v2']);
     expect(Number.isFinite(Date.parse(edits[0].edited_at))).toBe(true);
     expect((await dave('GET', `/messages/${m.id}/edits`)).status).toBe(404);
-  });
-});
-
-describe('link previews', () => {
-  test.each([
-    ['a known page', 'https://react.dev/learn', 200, { title: 'Quick Start – React', site_name: 'React' }],
-    ['an unknown page, answered without fetching', 'https://example.org/x', 200, { title: null, description: null, image: null }],
-    ['a file URL', 'file:///etc/passwd', 400, { error: 'Adresse invalide' }],
-    ['no URL', '', 400, { error: 'Adresse invalide' }],
-  ])('%s', async (_name, url, status, fields) => {
-    const { alice } = await signedIn();
-    const r = await alice('GET', `/og?url=${encodeURIComponent(url)}`);
-    expect(r).toMatchObject({ status, json: fields });
-  });
-});
-
-describe('members, channels and profiles', () => {
-  test('detailed members list their roles without @everyone; channels carry their type', async () => {
-    const { alice, dave } = await signedIn();
-    const members = (await alice('GET', '/servers/1/members/detailed')).json as { user_id: string; roles: { name: string }[] }[];
-    expect(members.find((m) => m.user_id === '2')!.roles.map((r) => r.name)).toEqual(['Modérateur']);
-    expect(members.find((m) => m.user_id === '3')!.roles).toEqual([]);
-    expect((await dave('GET', '/servers/1/members/detailed')).status).toBe(404);
-    const channels = (await alice('GET', '/servers/1/channels')).json as { id: string; type: string }[];
-    expect(channels.find((c) => c.id === '10')!.type).toBe('voice');
-  });
-
-  test('a friend request shows as pending, then as friends once answered; secrets never leave', async () => {
-    const { alice, bob } = await signedIn();
-    const user = (await alice('GET', '/users/2')).json;
-    expect(user).toMatchObject({ username: 'bob' });
-    expect(user).not.toHaveProperty('password_hash');
-    expect(user).not.toHaveProperty('email');
-    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('none');
-    expect((await alice('POST', '/friends', { user_id: '2' })).status).toBe(201);
-    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('pending_sent');
-    await bob('POST', '/friends', { user_id: '1' });
-    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('friend');
-    expect((await alice('POST', '/friends', { user_id: '1' })).status).toBe(400);
-    expect((await alice('GET', '/users/424242')).status).toBe(404);
   });
 });

@@ -1,0 +1,37 @@
+// What users keep about messages: saved messages, reminders and reports.
+
+export interface SavedRec {
+  message_id: string;
+  channel_id: string;
+  server_id: string | null;
+  saved_at: string;
+}
+
+export interface ReminderRec {
+  id: string;
+  user_id: string;
+  message_id: string;
+  remind_at: string;
+}
+
+export interface ReportRec {
+  id: string;
+  reporter_id: string;
+  message_id: string;
+  reason: string;
+  comment: string | null;
+  created_at: string;
+}
+
+export interface MessageExtras {
+  /** user id -> saved messages, oldest first */
+  saved: Map<string, SavedRec[]>;
+  reminders: ReminderRec[];
+  reports: ReportRec[];
+}
+
+export function createMessageExtras(): MessageExtras {
+  return { saved: new Map(), reminders: [], reports: [] };
+}
+
+export const REPORT_REASONS = ['spam', 'harassment', 'nsfw', 'other'] as const;

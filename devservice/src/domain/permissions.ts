@@ -1,0 +1,26 @@
+/** Bit positions of the permission set (values below 2^53). */
+export const PERM = {
+  ADMINISTRATOR: 0,
+  CREATE_INVITE: 9,
+  KICK_MEMBERS: 12,
+  MANAGE_CHANNELS: 19,
+  SEND_MESSAGES: 20,
+  MANAGE_MESSAGES: 22,
+  ATTACH_FILES: 24,
+  ADD_REACTIONS: 29,
+  MANAGE_PINS: 32,
+  SEND_ANNOUNCEMENTS: 51,
+} as const;
+
+/** What a new server's @everyone role may do: view, write, react, join voice and the like. */
+export const EVERYONE_DEFAULT = [9, 10, 18, 20, 23, 24, 25, 27, 28, 29, 30, 31, 33, 35, 37, 38, 39, 40, 41, 46, 47, 48, 49].reduce(
+  (s, b) => s + 2 ** b,
+  0,
+);
+
+/** Every bit: what an owner holds. */
+export const ALL_PERMISSIONS = (1n << 53n) - 1n;
+
+export function hasBit(set: bigint, bit: number): boolean {
+  return (set & 1n) !== 0n || (set & (1n << BigInt(bit))) !== 0n;
+}

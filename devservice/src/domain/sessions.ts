@@ -1,0 +1,100 @@
+import { fail } from './errors.js';
+import { newToken, sha256 } from './ids.js';
+
+export interface Session {
+  id: string;
+  user_id: string;
+  /** the one refresh token currently valid for this session */
+  refresh_hash: string;
+  /** earlier refresh tokens of this session; showing one again revokes the session */
+  spent_hashes: Set<string>;
+  created_at: string;
+}
+
+export interface AccessToken {
+  user_id: string;
+  session_id: string;
+  expires_at: number;
+}
+
+export interface Sessions {
+  byId: Map<string, Session>;
+  /** sha-256 of the token -> its grant */
+  accessTokens: Map<string, AccessToken>;
+  /** gateway tickets, each good for one connection */
+  wsTickets: Map<string, { user_id: string; expires_at: number }>;
+}
+
+export function createSessions(): Sessions {
+  return { byId: new Map(), accessTokens: new Map(), wsTickets: new Map() };
+}
+
+export interface TokenPair {
+  access_token: string;
+  refresh_token: string;
+}
+
+const WS_TICKET_TTL_MS = 30_000;
+
+export function issueAccess(sessions: Sessions, userId: string, sessionId: string, ttlSeconds: number): string {
+  const access = newToken();
+  sessions.accessTokens.set(sha256(access), { user_id: userId, session_id: sessionId, expires_at: Date.now() + ttlSeconds * 1000 });
+  return access;
+}
+
+export function openSession(sessions: Sessions, userId: string, ttlSeconds: number): TokenPair {
+  const id = newToken();
+  const refresh = newToken();
+  sessions.byId.set(id, { id, user_id: userId, refresh_hash: sha256(refresh), spent_hashes: new Set(), created_at: new Date().toISOString() });
+  return { access_token: issueAccess(sessions, userId, id, ttlSeconds), refresh_token: refresh };
+}
+
+/** Ends the session and every access token it issued. */
+export function closeSession(sessions: Sessions, sessionId: string) {
+  sessions.byId.delete(sessionId);
+  for (const [k, v] of sessions.accessTokens) if (v.session_id === sessionId) sessions.accessTokens.delete(k);
+}
+
+/** A new pair for a valid refresh token; a spent one was copied, so its whole session ends. */
+export function renewSession(sessions: Sessions, refreshToken: string, ttlSeconds: number): TokenPair {
+  const hash = sha256(refreshToken);
+  for (const session of sessions.byId.values()) {
+    if (session.refresh_hash === hash) {
+      const refresh = newToken();
+      session.spent_hashes.add(hash);
+      session.refresh_hash = sha256(refresh);
+      return { access_token: issueAccess(sessions, session.user_id, session.id, ttlSeconds), refresh_token: refresh };
+    }
+    if (session.spent_hashes.has(hash)) {
+      closeSession(sessions, session.id);
+      break;
+    }
+  }
+  throw fail(401, 'Session expirée');
+}
+
+/** Sign-out: ends the session whose current refresh token this is; anything else is ignored. */
+export function endSessionOf(sessions: Sessions, refreshToken: string) {
+  const hash = sha256(refreshToken);
+  for (const session of sessions.byId.values()) if (session.refresh_hash === hash) closeSession(sessions, session.id);
+}
+
+/** The user id an access token stands for, if it is live. */
+export function accessHolder(sessions: Sessions, token: string): string | undefined {
+  const entry = sessions.accessTokens.get(sha256(token));
+  if (!entry || !sessions.byId.has(entry.session_id) || entry.expires_at <= Date.now()) return undefined;
+  return entry.user_id;
+}
+
+export function issueTicket(sessions: Sessions, userId: string): string {
+  const ticket = newToken();
+  sessions.wsTickets.set(ticket, { user_id: userId, expires_at: Date.now() + WS_TICKET_TTL_MS });
+  return ticket;
+}
+
+/** One use: the ticket is spent whether or not it was still valid. */
+export function takeTicket(sessions: Sessions, ticket: string): string | undefined {
+  const entry = sessions.wsTickets.get(ticket);
+  sessions.wsTickets.delete(ticket);
+  return entry && entry.expires_at > Date.now() ? entry.user_id : undefined;
+}

@@ -1,0 +1,47 @@
+import { createChat, type Chat } from './chat.js';
+import { createCodes, type Codes } from './codes.js';
+import { createCommunity, type Community } from './community.js';
+import { createIds, type Ids } from './ids.js';
+import { createMessageExtras, type MessageExtras } from './messageExtras.js';
+import { createPolls, type Polls } from './polls.js';
+import { createReads, type Reads } from './reads.js';
+import { createScheduled, type Scheduled } from './scheduled.js';
+import { createSessions, type Sessions } from './sessions.js';
+import { createTesting, type Testing } from './testing.js';
+import { createUploads, type Uploads } from './uploads.js';
+import { createUsers, type Users } from './users.js';
+
+/** Everything the service holds, in memory; a reset replaces it whole. */
+export interface State {
+  ids: Ids;
+  users: Users;
+  sessions: Sessions;
+  codes: Codes;
+  /** servers, members, roles, channels, categories, invites, server emojis and commands */
+  community: Community;
+  /** channel messages, edits, slow-mode clocks */
+  chat: Chat;
+  reads: Reads;
+  extras: MessageExtras;
+  scheduled: Scheduled;
+  polls: Polls;
+  uploads: Uploads;
+  testing: Testing;
+}
+
+export function createState(): State {
+  return {
+    ids: createIds(),
+    users: createUsers(),
+    sessions: createSessions(),
+    codes: createCodes(),
+    community: createCommunity(),
+    chat: createChat(),
+    reads: createReads(),
+    extras: createMessageExtras(),
+    scheduled: createScheduled(),
+    polls: createPolls(),
+    uploads: createUploads(),
+    testing: createTesting(),
+  };
+}

@@ -1,0 +1,67 @@
+import { describe, expect, test } from 'vitest';
+import { recordEvents, signedInTrio } from '../helpers.js';
+
+const CH = '/servers/1/channels/7';
+const signedIn = signedInTrio;
+
+function multipart(parts: ({ name: string; value: string } | { name: string; filename: string; type: string; data: Buffer })[]) {
+  const boundary = '----qn' + Math.random().toString(16).slice(2);
+  const chunks: Buffer[] = [];
+  for (const p of parts) {
+    const head =
+      'filename' in p
+        ? `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"; filename="${p.filename}"\r\nContent-Type: ${p.type}\r\n\r\n`
+        : `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"\r\n\r\n`;
+    chunks.push(Buffer.from(head), 'filename' in p ? p.data : Buffer.from(p.value), Buffer.from('\r\n'));
+  }
+  chunks.push(Buffer.from(`--${boundary}--\r\n`));
+  return { payload: Buffer.concat(chunks), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
+}
+
+describe('attachments', () => {
+  async function message(s: Awaited<ReturnType<typeof signedIn>>) {
+    return (await s.alice('POST', `${CH}/messages`, { content: 'pièces jointes', has_attachments: true })).json.id as string;
+  }
+
+  test('files with a lifetime after each one; the event reaches the channel and the file is served', async () => {
+    const s = await signedIn();
+    const mid = await message(s);
+    const seen = recordEvents();
+    const form = multipart([
+      { name: 'files', filename: 'clip.mp4', type: 'video/mp4', data: Buffer.alloc(3000, 1) },
+      { name: 'ttl_hours', value: '24' },
+      { name: 'files', filename: '../../etc/passwd', type: 'text/plain', data: Buffer.from('bonjour') },
+    ]);
+    const before = Date.now();
+    const r = await s.app.inject({ method: 'POST', url: `/api${CH}/messages/${mid}/attachments`, ...form, headers: { ...form.headers, authorization: `Bearer ${s.tokens.alice}` } });
+    expect(r.statusCode).toBe(201);
+    const [video, text] = r.json().attachments;
+    expect(video).toMatchObject({ filename: 'clip.mp4', content_type: 'video/mp4', size: 3000 });
+    expect(Date.parse(video.expires_at) - before).toBeGreaterThanOrEqual(24 * 3_600_000 - 1000);
+    expect(text).toMatchObject({ filename: 'passwd', content_type: 'text/plain', size: 7, expires_at: null });
+    expect(seen).toContainEqual({ to: 'channel', channelId: '7', event: { type: 'MESSAGE_ATTACHMENT_ADDED', channel_id: '7', message_id: mid, attachments: [video, text] } });
+
+    const file = await s.app.inject({ method: 'GET', url: text.url });
+    expect(file.body).toBe('bonjour');
+    expect(file.headers['content-disposition']).toBe('attachment');
+    expect(file.headers['content-security-policy']).toMatch(/^sandbox/);
+    const page = (await s.alice('GET', `${CH}/messages`)).json;
+    expect(page.at(-1).attachments).toHaveLength(2);
+  });
+
+  test("only the author adds files to a message; bad lifetimes and empty forms are refused", async () => {
+    const s = await signedIn();
+    const mid = await message(s);
+    const post = (token: string, parts: Parameters<typeof multipart>[0]) => {
+      const form = multipart(parts);
+      return s.app.inject({ method: 'POST', url: `/api${CH}/messages/${mid}/attachments`, ...form, headers: { ...form.headers, authorization: `Bearer ${token}` } });
+    };
+    const file = { name: 'file', filename: 'voice-1.webm', type: 'audio/webm', data: Buffer.from('x') };
+    expect((await post(s.tokens.bob, [file])).statusCode).toBe(403);
+    expect((await post(s.tokens.dave, [file])).statusCode).toBe(404);
+    expect((await post(s.tokens.alice, [file, { name: 'ttl_hours', value: '-3' }])).json()).toEqual({ error: 'Durée de vie invalide' });
+    expect((await post(s.tokens.alice, [{ name: 'ttl_hours', value: '1' }])).json()).toEqual({ error: 'Durée de vie invalide' });
+    expect((await post(s.tokens.alice, [{ name: 'other', value: '1' }])).json()).toEqual({ error: 'Aucun fichier' });
+    expect((await post(s.tokens.alice, [file])).statusCode).toBe(201);
+  });
+});
