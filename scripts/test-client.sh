@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 [[ -f $root/client/dist/index.html ]] || { echo "test-client.sh: client/dist is missing; run 'make client' first" >&2; exit 1; }
 
 echo "== client unit tests"
-(cd "$root/client" && npx tsc -b && npx tsc -p "$root/bench/message-list" && npx eslint . && npx vitest run)
+(cd "$root/client" && npx tsc -b && npx tsc -p "$root/bench/message-list" && npx eslint . && node scripts/check-imports.mjs && npx vitest run)
 
 echo "== local service tests"
 (cd "$root/devservice" && npx tsc --noEmit -p . && npx vitest run)

@@ -1,5 +1,6 @@
 import { createRoot } from 'react-dom/client';
 import { Root } from './app/Root';
+import { registerFeatures } from './app/registerFeatures';
 import { startFaviconAnimation } from './core/notifications/favicon';
 import { createQueryClient } from './core/shell/queryClient';
 import './index.css';
@@ -11,5 +12,6 @@ if ('serviceWorker' in navigator) {
   });
 }
 
+registerFeatures();
 startFaviconAnimation();
 createRoot(document.getElementById('root')!).render(<Root queryClient={createQueryClient()} />);

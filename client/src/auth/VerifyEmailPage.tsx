@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState, type ClipboardEvent, type FormEvent, type KeyboardEvent } from 'react';
 import { Link, Navigate, useLocation, useNavigate } from 'react-router';
 import toast from 'react-hot-toast';
-import { storeTokens, useAuthStore } from '../core/session/authStore';
+import { useAuthStore } from '../core/session/authStore';
+import { credentials, type TokenAnswer } from '../core/session/credentials';
 import client, { errorText } from '../core/session/client';
 import { usePageTitle } from '../shared/usePageTitle';
 import { digitsOf } from './authRules';
@@ -56,8 +57,8 @@ export default function VerifyEmailPage() {
     }
     setSubmitting(true);
     try {
-      const { data } = await client.post<{ access_token?: string; refresh_token?: string }>('/auth/verify-email', { email, code });
-      storeTokens(data);
+      const { data } = await client.post<TokenAnswer>('/auth/verify-email', { email, code });
+      credentials.store(data);
       await useAuthStore.getState().fetchMe();
       toast.success('Compte créé !');
       navigate('/');

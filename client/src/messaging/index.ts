@@ -4,3 +4,4 @@ export { useUserSettings, customEmojisQuery, mentionsQuery } from './queries';
 export { useMessageStore, type Message, type Attachment } from './messageStore';
 export { insertMention } from './mention';
 export { MentionsButton } from './mentions/MentionsButton';
+export { registerMessaging } from './register';

@@ -6,3 +6,4 @@ export { MembersPanel } from './MembersPanel';
 export { RulesGate } from './RulesGate';
 export { ServerWelcome } from './ServerWelcome';
 export type { Channel, ServerDetail } from './types';
+export { registerServers } from './register';

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
-import { NARROW_WIDTH } from '../core/preferences/layout';
+/** Below this width the window shows one column at a time. */
+export const NARROW_WIDTH = 768;
 
 const QUERY = `(max-width: ${NARROW_WIDTH - 1}px)`;
 

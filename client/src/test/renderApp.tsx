@@ -3,6 +3,7 @@ import { render } from '@testing-library/react';
 import { MemoryRouter, useLocation } from 'react-router';
 import { Toaster } from 'react-hot-toast';
 import { AppShell } from '../app/AppShell';
+import { registerFeatures } from '../app/registerFeatures';
 import { ErrorBoundary } from '../core/shell/ErrorBoundary';
 import { createQueryClient } from '../core/shell/queryClient';
 
@@ -16,6 +17,7 @@ function PathProbe() {
 
 /** The whole client on a memory history, as the entry module mounts it. */
 export function renderApp(path: string | { pathname: string; state?: unknown }) {
+  registerFeatures();
   return render(
     <QueryClientProvider client={createQueryClient()}>
       <MemoryRouter initialEntries={[path]}>

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
-import { clearTypingTimers, focusHandlers, globalHandlers, hotToast, registerHandlers, resyncOnVisible, resynchronise, type DispatchEnv } from './dispatch';
+import { focusHandlers, hotToast, registerHandlers, registerSignedInHandlers, resyncOnVisible, resynchronise, type DispatchEnv } from './dispatch';
 import { reconnectIfVisible, useGatewayStore } from './gateway';
 import { useRouterRefs } from '../shell/useRouterRefs';
 import { useUnreadStore } from '../notifications/unreadStore';
@@ -22,13 +22,12 @@ export function useGlobalGateway(userId: string | undefined, focusMode: boolean)
 
   useEffect(() => {
     if (!userId) return;
-    const off = registerHandlers(globalHandlers(env(userId, false)));
+    const off = registerSignedInHandlers(env(userId, false));
     const gateway = useGatewayStore.getState();
     void useUnreadStore.getState().fetchAll();
     void gateway.connect();
     return () => {
       off();
-      clearTypingTimers();
       useGatewayStore.getState().disconnect();
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -1,3 +1,5 @@
+import type { QueryClient } from '@tanstack/react-query';
+
 /**
  * Effects of global events that belong to the notification and call features. Those features install
  * their functions here; until one is installed the event's other effects still happen and this one is skipped.
@@ -14,3 +16,13 @@ export interface NotificationHooks {
 }
 
 export const notificationHooks: NotificationHooks = {};
+
+/** What notification decisions need to know from features; a feature installs its answer at start-up. */
+export interface NotificationSources {
+  /** the user muted this direct or group conversation */
+  conversationMuted?: (queryClient: QueryClient, conversationId: string) => boolean;
+  /** a mention arrived: the mentions list is stale */
+  mentionsChanged?: (queryClient: QueryClient) => void;
+}
+
+export const notificationSources: NotificationSources = {};

@@ -1,12 +1,11 @@
 // What the user is told about a message they are not looking at: sounds, toasts, system
 // notifications, or a queue shown when the window gets the focus back.
 import type { QueryClient } from '@tanstack/react-query';
-import { conversationKeys } from '../../conversations/queryKeys';
-import { messageKeys } from '../../messaging/queryKeys';
 import type { ToastApi } from '../gateway/dispatch';
+import { textField } from '../gateway/fields';
 import { mentionsUser, simplifyNotificationText } from './notificationText';
 import { useNotificationMuteStore } from './notificationMuteStore';
-import { notificationHooks } from './notificationHooks';
+import { notificationHooks, notificationSources } from './notificationHooks';
 import { playCue, type Cue } from './sounds';
 
 export interface Outcome {
@@ -31,7 +30,7 @@ export interface Situation {
   path: string;
 }
 
-const str = (v: unknown) => (typeof v === 'string' ? v : typeof v === 'number' ? String(v) : '');
+const str = (v: unknown) => textField(v) ?? '';
 const cut = (s: string, n: number) => [...s].slice(0, n).join('');
 
 export function channelMessageOutcome(
@@ -138,7 +137,7 @@ const pending: Pending[] = [];
 
 function apply(out: Outcome, env: NotifyEnv) {
   if (out.sound) playCue(out.sound);
-  if (out.invalidateMentions) void env.queryClient.invalidateQueries({ queryKey: messageKeys.userMentions() });
+  if (out.invalidateMentions) notificationSources.mentionsChanged?.(env.queryClient);
   if (out.toast) {
     const { path } = out.toast;
     env.toast.action(out.toast.text, () => path && env.navigate(path), {
@@ -160,10 +159,6 @@ function situation(env: NotifyEnv, focusMode: boolean): Situation | null {
   return { me, focusMode, hasFocus: env.hasFocus(), permitted, path: env.path() };
 }
 
-function conversationMuted(qc: QueryClient, id: string): boolean {
-  const list = qc.getQueryData<unknown>(conversationKeys.dms());
-  return Array.isArray(list) && list.some((c) => c && str((c as { id?: unknown }).id) === id && (c as { is_muted?: unknown }).is_muted === true);
-}
 
 /** Installs the notification effects of the global handlers; returns the uninstaller. */
 export function installNotifications(env: NotifyEnv): () => void {
@@ -182,7 +177,7 @@ export function installNotifications(env: NotifyEnv): () => void {
   };
   notificationHooks.directMessage = (kind, id, message, focusMode) => {
     const s = situation(env, focusMode);
-    if (s) apply(directMessageOutcome(kind, id, message, s, conversationMuted(env.queryClient, id)), env);
+    if (s) apply(directMessageOutcome(kind, id, message, s, notificationSources.conversationMuted?.(env.queryClient, id) ?? false), env);
   };
   notificationHooks.voiceSound = (kind) => playCue(kind);
   notificationHooks.ring = () => playCue('ring');

@@ -8,8 +8,6 @@ export const SPLIT_MIN = 0.25;
 export const SPLIT_MAX = 0.75;
 export const SPLIT_DEFAULT = 0.5;
 
-export const NARROW_WIDTH = 768;
-
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
 export function clampSidebar(width: number): number {

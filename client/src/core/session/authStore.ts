@@ -1,6 +1,6 @@
 import { create } from 'zustand';
 import client, { isRefusal } from './client';
-import { isDesktopHost } from './env';
+import { credentials, type TokenAnswer } from './credentials';
 import { runSignOutResets } from './signOutReset';
 
 /** The signed-in user as `/users/me` returns it; later screens read more fields. */
@@ -15,9 +15,7 @@ export interface User {
   [field: string]: unknown;
 }
 
-interface SessionAnswer {
-  access_token?: string;
-  refresh_token?: string;
+interface SessionAnswer extends TokenAnswer {
   user: User;
 }
 
@@ -31,12 +29,6 @@ export interface AuthState {
   updateMe: (partial: Partial<User>) => void;
 }
 
-export function storeTokens(answer: { access_token?: string; refresh_token?: string }) {
-  if (!isDesktopHost()) return;
-  if (answer.access_token) localStorage.setItem('access_token', answer.access_token);
-  if (answer.refresh_token) localStorage.setItem('refresh_token', answer.refresh_token);
-}
-
 export const useAuthStore = create<AuthState>()((set) => ({
   user: null,
   loading: true,
@@ -45,30 +37,29 @@ export const useAuthStore = create<AuthState>()((set) => ({
     const body: Record<string, string> = { email, password };
     if (code) body.totp_code = code;
     const { data } = await client.post<SessionAnswer>('/auth/login', body);
-    storeTokens(data);
+    credentials.store(data);
     set({ user: data.user });
   },
 
   register: async (username, email, password) => {
     const { data } = await client.post<SessionAnswer>('/auth/register', { username, email, password });
-    storeTokens(data);
+    credentials.store(data);
     set({ user: data.user });
   },
 
   logout: async () => {
-    const desktop = isDesktopHost();
     try {
-      await client.post('/auth/logout', desktop ? { refresh_token: localStorage.getItem('refresh_token') } : {});
+      await client.post('/auth/logout', credentials.refreshBody());
     } catch {
       // Signing out never fails towards the user.
     }
-    if (desktop) localStorage.clear();
+    credentials.clear();
     runSignOutResets();
     set({ user: null });
   },
 
   fetchMe: async () => {
-    if (isDesktopHost() && !localStorage.getItem('access_token')) {
+    if (!credentials.mayHaveSession()) {
       set({ loading: false });
       return;
     }
@@ -77,7 +68,7 @@ export const useAuthStore = create<AuthState>()((set) => ({
       set({ user: data, loading: false });
     } catch (err) {
       // Only a refusal ends the stored session; an unreachable service must not wipe drafts and preferences.
-      if (isDesktopHost() && isRefusal(err)) localStorage.clear();
+      if (isRefusal(err)) credentials.clear();
       set({ loading: false });
     }
   },

@@ -1,4 +1,5 @@
 import axios, { AxiosHeaders, type AxiosError, type InternalAxiosRequestConfig } from 'axios';
+import { credentials, type TokenAnswer } from './credentials';
 import { SERVICE_ORIGIN, isDesktopHost } from './env';
 
 /** Absolute origin of the service; empty in a browser, where the service serves the page itself. */
@@ -20,10 +21,8 @@ const client = axios.create({
 
 client.interceptors.request.use((config) => {
   config.baseURL = apiBaseUrl();
-  if (isDesktopHost()) {
-    const token = localStorage.getItem('access_token');
-    if (token) config.headers.set('Authorization', `Bearer ${token}`);
-  }
+  const authorization = credentials.authorization();
+  if (authorization) config.headers.set('Authorization', authorization);
   return config;
 });
 
@@ -40,17 +39,12 @@ export function isRefusal(err: unknown): boolean {
 
 /** Runs outside the instance so its own 401 can never start another renewal. */
 async function renew(): Promise<RenewalResult> {
-  const desktop = isDesktopHost();
-  const body = desktop ? { refresh_token: localStorage.getItem('refresh_token') } : {};
   try {
-    const res = await axios.post<{ access_token?: string; refresh_token?: string }>(`${apiBaseUrl()}/auth/refresh`, body, {
+    const res = await axios.post<TokenAnswer>(`${apiBaseUrl()}/auth/refresh`, credentials.refreshBody(), {
       withCredentials: true,
       timeout: 30_000,
     });
-    if (desktop && res.data?.access_token) {
-      localStorage.setItem('access_token', res.data.access_token);
-      if (res.data.refresh_token) localStorage.setItem('refresh_token', res.data.refresh_token);
-    }
+    if (res.data?.access_token) credentials.store(res.data);
     return 'renewed';
   } catch (err) {
     return isRefusal(err) ? 'refused' : 'unreachable';
@@ -78,17 +72,15 @@ client.interceptors.response.use(undefined, async (error: AxiosError) => {
 
   const result = await sharedRenewal();
   if (result === 'refused') {
-    if (isDesktopHost()) localStorage.clear();
+    credentials.clear();
     navigation.toLogin();
     throw error;
   }
   // A service that cannot be reached gives no verdict on the session: keep it (and every local key).
   if (result === 'unreachable') throw error;
   const headers = AxiosHeaders.from(config.headers);
-  if (isDesktopHost()) {
-    const token = localStorage.getItem('access_token');
-    if (token) headers.set('Authorization', `Bearer ${token}`);
-  }
+  const authorization = credentials.authorization();
+  if (authorization) headers.set('Authorization', authorization);
   return client({ ...config, headers, _retried: true } as RetriableConfig);
 });
 

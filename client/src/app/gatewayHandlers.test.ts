@@ -1,13 +1,18 @@
 import { QueryClient } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { useDirectCallStore } from '../../voice/directCallStore';
-import { useAuthStore } from '../session/authStore';
-import { clearTypingTimers, focusHandlers, globalHandlers, registerHandlers, resyncOnVisible, resynchronise, type DispatchEnv } from './dispatch';
-import { useGatewayStore, type GatewayMessage } from './gateway';
-import { useMessageStore } from '../../messaging/messageStore';
-import { notificationHooks } from '../notifications/notificationHooks';
-import { usePresenceStore } from './presenceStore';
-import { useUnreadStore } from '../notifications/unreadStore';
+import { useDirectCallStore } from '../voice/directCallStore';
+import { useAuthStore } from '../core/session/authStore';
+import { focusHandlers, globalHandlers, registerSignedInHandlers, resyncOnVisible, resynchronise, type DispatchEnv } from '../core/gateway/dispatch';
+import { useGatewayStore, type GatewayHandler, type GatewayMessage } from '../core/gateway/gateway';
+import { featureHandlerTables } from '../core/gateway/registry';
+import { clearTypingTimers } from '../messaging/messageEvents';
+import { useMessageStore } from '../messaging/messageStore';
+import { notificationHooks } from '../core/notifications/notificationHooks';
+import { usePresenceStore } from '../core/gateway/presenceStore';
+import { useUnreadStore } from '../core/notifications/unreadStore';
+import { registerFeatures } from './registerFeatures';
+
+registerFeatures();
 
 function setup(over: Partial<DispatchEnv> = {}) {
   const queryClient = new QueryClient();
@@ -32,8 +37,13 @@ function setup(over: Partial<DispatchEnv> = {}) {
     },
     ...over,
   };
-  const handlers = { ...globalHandlers(env), ...focusHandlers(env) };
-  const fire = (msg: GatewayMessage) => handlers[msg.type]!(msg);
+  // Every table the app registers for a signed-in user; one event may reach several features.
+  const tables: Record<string, GatewayHandler>[] = [globalHandlers(env), focusHandlers(env), ...featureHandlerTables(env)];
+  const fire = (msg: GatewayMessage) => {
+    const found = tables.flatMap((t) => (t[msg.type] ? [t[msg.type]!] : []));
+    expect(found.length).toBeGreaterThan(0);
+    found.forEach((h) => h(msg));
+  };
   return { env, fire, invalidated, removed, toasts, navigate, queryClient };
 }
 
@@ -308,15 +318,17 @@ describe('resynchronisation', () => {
     const fetchAll = vi.spyOn(useUnreadStore.getState(), 'fetchAll').mockResolvedValue();
     useUnreadStore.setState({ fetchAll });
     resynchronise(t.queryClient);
-    expect(t.invalidated).toEqual([['messages'], ['dm_messages'], ['dms'], ['user_mentions'], ['server']]);
+    expect(t.invalidated).toEqual([['messages'], ['user_mentions'], ['dm_messages'], ['dms'], ['server']]);
     expect(fetchAll).toHaveBeenCalled();
   });
 
   test('registered handlers go away with the returned function', () => {
     const t = setup();
-    const off = registerHandlers(globalHandlers(t.env));
+    const off = registerSignedInHandlers(t.env);
     expect(useGatewayStore.getState().handlers.get('SERVER_UPDATE')).toHaveLength(1);
+    expect(useGatewayStore.getState().handlers.get('USER_UPDATE')).toHaveLength(2);
     off();
     expect(useGatewayStore.getState().handlers.has('SERVER_UPDATE')).toBe(false);
+    expect(useGatewayStore.getState().handlers.has('PRESENCE_UPDATE')).toBe(false);
   });
 });
