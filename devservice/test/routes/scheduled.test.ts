@@ -1,21 +1,31 @@
-import { describe, expect, test, vi } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { recordEvents, signedInTrio } from '../helpers.js';
 
 const CH = '/servers/1/channels/7';
 const signedIn = signedInTrio;
 
+/** Delivery times are reached by moving the clock, not by waiting. */
+const fakeClock = () => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'], now: Date.now() });
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
 describe('scheduled messages', () => {
   test('a scheduled message is listed to its author only, then arrives as MESSAGE_CREATE for every member at its time', async () => {
     const { alice, bob } = await signedIn();
     const seen = recordEvents();
-    const sendAt = new Date(Date.now() + 400).toISOString();
+    fakeClock();
+    const sendAt = new Date(Date.now() + 60_000).toISOString();
     const created = await alice('POST', `${CH}/scheduled`, { content: '  Rappel : réunion  ', send_at: sendAt });
     expect(created.status).toBe(201);
     expect(created.json).toEqual({ id: expect.any(String), content: 'Rappel : réunion', send_at: sendAt });
     expect((await alice('GET', `${CH}/scheduled`)).json).toEqual([created.json]);
     expect((await bob('GET', `${CH}/scheduled`)).json).toEqual([]);
 
-    await vi.waitFor(() => expect(seen.some((d) => d.event.type === 'MESSAGE_CREATE')).toBe(true), { timeout: 5000 });
+    vi.advanceTimersByTime(59_999);
+    expect(seen.some((d) => d.event.type === 'MESSAGE_CREATE')).toBe(false);
+    vi.advanceTimersByTime(1);
     const d = seen.find((x) => x.event.type === 'MESSAGE_CREATE')!;
     expect(d).toMatchObject({ to: 'users', event: { server_id: '1', pending_attachments: false, message: { channel_id: '7', author_id: '1', content: 'Rappel : réunion' } } });
     expect((d as { userIds: string[] }).userIds).toEqual(expect.arrayContaining(['1', '2', '3']));
@@ -27,11 +37,12 @@ describe('scheduled messages', () => {
   test('a cancelled message never arrives; only its author may cancel it', async () => {
     const { alice, bob } = await signedIn();
     const seen = recordEvents();
+    fakeClock();
     const { json } = await alice('POST', `${CH}/scheduled`, { content: 'annulé', send_at: new Date(Date.now() + 300).toISOString() });
     expect((await bob('DELETE', `/scheduled/${json.id}`)).status).toBe(404);
     expect((await alice('DELETE', `/scheduled/${json.id}`)).status).toBe(204);
     expect((await alice('DELETE', `/scheduled/${json.id}`)).status).toBe(404);
-    await new Promise((r) => setTimeout(r, 600));
+    vi.advanceTimersByTime(600);
     expect(seen.filter((d) => d.event.type === 'MESSAGE_CREATE')).toEqual([]);
   });
 
