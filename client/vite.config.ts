@@ -2,7 +2,9 @@
 import { readFileSync } from 'node:fs';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { buildSettings } from '../scripts/build-settings.mjs';
 
+const settings = buildSettings();
 const version = (JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string }).version;
 
 /** Shared chunks the entry imports at once; three.js stays in the logo's lazy chunk. */
@@ -31,10 +33,10 @@ export default defineConfig({
   ],
   define: {
     __APP_VERSION__: JSON.stringify(version),
-    __SERVICE_ORIGIN__: JSON.stringify(process.env.QN_SERVICE_ORIGIN || 'http://127.0.0.1:8787'),
-    __TENOR_KEY__: JSON.stringify(process.env.QN_TENOR_KEY ?? ''),
-    __ADMIN_MAIL__: JSON.stringify(process.env.QN_ADMIN_MAIL || 'admin@quillnest.local'),
-    __LEGAL_URL__: JSON.stringify(process.env.QN_LEGAL_URL || 'https://quillnest.app/legal'),
+    __SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
+    __TENOR_KEY__: JSON.stringify(settings.tenorKey),
+    __ADMIN_MAIL__: JSON.stringify(settings.adminMail),
+    __LEGAL_URL__: JSON.stringify(settings.legalUrl),
   },
   server: { port: 5173, strictPort: true },
   build: {

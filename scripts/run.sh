@@ -7,7 +7,7 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 if [[ -f $root/devservice/package.json ]]; then
-  origin=${QN_SERVICE_ORIGIN:-http://127.0.0.1:8787}
+  origin=$(cd "$root" && node --input-type=module -e "import('./scripts/build-settings.mjs').then((m) => console.log(m.buildSettings().serviceOrigin))")
   hostport=${origin#*://}; hostport=${hostport%%/*}
   port=${hostport##*:}; [[ $port == "$hostport" ]] && port=80
   # node itself (no npm or tsx wrapper in between), so the kill below reaches the service.

@@ -6,9 +6,10 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
 import { startHost } from './webdriver.mjs';
+import { buildSettings } from '../../scripts/build-settings.mjs';
 
 export const root = fileURLToPath(new URL('../..', import.meta.url));
-export const SERVICE_ORIGIN = (process.env.QN_SERVICE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/+$/, '');
+export const SERVICE_ORIGIN = buildSettings().serviceOrigin;
 export const APP_ORIGIN = 'quillnest://localhost';
 export const TESTABLE = process.env.QN_TESTABLE_BIN || join(root, 'build/host/quillnest-testable');
 export const DEMO_PASSWORD = 'quillnest-demo';

@@ -3,6 +3,7 @@ import { createRequire } from 'node:module';
 import { createServer } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { test as base, expect, type Browser, type BrowserContext, type Page } from '@playwright/test';
+import { buildSettings } from '../../scripts/build-settings.mjs';
 
 const root = fileURLToPath(new URL('../..', import.meta.url));
 /** The local service's WebSocket library, to carry the desktop page's gateway to this test's service. */
@@ -10,7 +11,7 @@ const NodeWebSocket = createRequire(`${root}/devservice/package.json`)('ws');
 export const DEMO_PASSWORD = 'quillnest-demo';
 export const mail = (name: string) => `${name}@quillnest.test`;
 /** The origin compiled into the bundle for the desktop host. */
-const COMPILED_ORIGIN = (process.env.QN_SERVICE_ORIGIN || 'http://127.0.0.1:8787').replace(/\/+$/, '');
+const COMPILED_ORIGIN = buildSettings().serviceOrigin;
 
 async function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {

@@ -4,7 +4,7 @@ export function isDesktopHost(): boolean {
 }
 
 export const APP_VERSION: string = __APP_VERSION__;
-export const SERVICE_ORIGIN: string = __SERVICE_ORIGIN__.replace(/\/+$/, '');
+export const SERVICE_ORIGIN: string = __SERVICE_ORIGIN__;
 export const ADMIN_MAIL: string = __ADMIN_MAIL__;
 export const LEGAL_URL: string = __LEGAL_URL__;
 /** Version of the downloadable desktop builds offered on the landing page. */
