@@ -80,6 +80,17 @@ describe('channel messages', () => {
     expect(channelMessageOutcome(message, 's1', situation(s), muted)).toEqual(expected);
   });
 
+  test.each<[string, Partial<Situation>, object]>([
+    ['permitted: still shown, with nowhere to go', {}, { system: { title: 'bob', body: '@ann regarde', path: null } }],
+    ['not permitted: nothing to queue without a server', { permitted: false }, {}],
+  ])('a mention without a server id while unfocused, %s', (_name, s, expected) => {
+    expect(channelMessageOutcome(msg({ content: '@ann regarde' }), undefined, situation(s), unmuted)).toEqual({
+      sound: 'mention',
+      invalidateMentions: true,
+      ...expected,
+    });
+  });
+
   test('toast text is cut to 60 characters and defaults the author', () => {
     const out = channelMessageOutcome(msg({ content: '@ann ' + 'x'.repeat(100), author_username: undefined }), 's1', situation({ hasFocus: true }), unmuted);
     expect(out.toast?.text).toBe(`🔔 Quelqu'un: @ann ${'x'.repeat(55)}`);

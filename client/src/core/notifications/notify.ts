@@ -12,7 +12,8 @@ export interface Outcome {
   sound?: Cue;
   invalidateMentions?: boolean;
   toast?: { text: string; duration: number; maxWidth: number; path: string | null };
-  system?: { title: string; body: string; path: string };
+  /** `path` is null when there is nowhere to go (a message without a server): shown, clicks do nothing more */
+  system?: { title: string; body: string; path: string | null };
   queue?: Pending;
 }
 
@@ -56,7 +57,7 @@ export function channelMessageOutcome(
     const mark = reply && !mention && !broadcast ? '↩️' : '🔔';
     out.toast = { text: `${mark} ${author || "Quelqu'un"}: ${cut(t, 60)}`, duration: 5000, maxWidth: 360, path };
   } else if (s.permitted) {
-    if (path) out.system = { title: author || "Quelqu'un", body: cut(t, 80), path };
+    out.system = { title: author || "Quelqu'un", body: cut(t, 80), path };
   } else if (serverId && path) {
     out.queue = { title: author || 'Mention', body: '🔔 ' + cut(t, 60), path };
   }
@@ -147,7 +148,7 @@ function apply(out: Outcome, env: NotifyEnv) {
   }
   if (out.system) {
     const { path } = out.system;
-    showSystemNotification(out.system.title, out.system.body, () => env.navigate(path));
+    showSystemNotification(out.system.title, out.system.body, () => path && env.navigate(path));
   }
   if (out.queue) pending.push(out.queue);
 }
