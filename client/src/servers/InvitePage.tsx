@@ -1,3 +1,4 @@
+import { useEffect } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
@@ -17,6 +18,9 @@ export default function InvitePage() {
   const loadingUser = useAuthStore((s) => s.loading);
   usePageTitle('Invitation');
   const preview = useQuery({ queryKey: serverKeys.invitePreview(code), queryFn: () => fetchInvitePreview(code), retry: false });
+  useEffect(() => {
+    if (preview.isError) toast.error('Invitation invalide ou expirée', { id: 'invite-preview' });
+  }, [preview.isError]);
   const join = useMutation({
     mutationFn: () => joinByInvite(code),
     onSuccess: async (server) => {
