@@ -2,6 +2,7 @@
 import { isMember, membersOf, rolesOf, serverForMember, type ChannelRec, type Community } from './community.js';
 import { fail } from './errors.js';
 import { ALL_PERMISSIONS, PERM, hasBit } from './permissions.js';
+import type { UploadRec } from './uploads.js';
 
 type Reader = { community: Community };
 
@@ -75,4 +76,9 @@ export function mayStillPost(state: Reader, ch: ChannelRec | undefined, userId: 
   } catch {
     return false;
   }
+}
+
+/** A file goes to those who may see where it was posted. */
+export function canFetchUpload(state: Reader, rec: UploadRec, userId: string): boolean {
+  return [...rec.channels].some((c) => canSeeChannel(state, userId, c)) || [...rec.servers].some((s) => isMember(state, s, userId));
 }

@@ -65,7 +65,7 @@ function seedComposerDemo(state: State, serverId: string): void {
       ['quillnest', '#5865f2', 'Q'],
       ['cafe', '#8b5a2b', 'C'],
     ].map(([name, fill, glyph]) => {
-      const up = storeUpload(state, Buffer.from(EMOJI_SVG(fill!, glyph!)), 'image/svg+xml', null, `emoji-${name}`);
+      const up = storeUpload(state.uploads, Buffer.from(EMOJI_SVG(fill!, glyph!)), 'image/svg+xml', null, { server: serverId });
       return { id: up.id, name: name!, url: `/uploads/${up.id}/${name}.svg` };
     }),
   );

@@ -1,10 +1,14 @@
-import type { Ids } from './ids.js';
+import { unguessableId } from './ids.js';
 
 export interface UploadRec {
   id: string;
   data: Buffer;
   content_type: string;
   expires_at: string | null;
+  /** whoever may see one of these channels may fetch the file (a forward adds its target) */
+  channels: Set<string>;
+  /** members of these servers may fetch it (server emojis) */
+  servers: Set<string>;
 }
 
 /** Uploaded bytes by id; the file name in a URL is only shown, never used to find them. */
@@ -13,15 +17,28 @@ export type Uploads = Map<string, UploadRec>;
 export const createUploads = (): Uploads => new Map();
 
 export function storeUpload(
-  state: { uploads: Uploads; ids: Ids },
+  uploads: Uploads,
   data: Buffer,
   contentType: string,
   expiresAt: string | null,
-  id = state.ids.next(),
+  audience: { channel?: string; server?: string },
 ): UploadRec {
-  const rec: UploadRec = { id, data, content_type: contentType, expires_at: expiresAt };
-  state.uploads.set(rec.id, rec);
+  const rec: UploadRec = {
+    id: unguessableId(),
+    data,
+    content_type: contentType,
+    expires_at: expiresAt,
+    channels: new Set(audience.channel ? [audience.channel] : []),
+    servers: new Set(audience.server ? [audience.server] : []),
+  };
+  uploads.set(rec.id, rec);
   return rec;
+}
+
+/** The upload an attachment URL of this service points to, if any. */
+export function uploadOfUrl(uploads: Uploads, url: string): UploadRec | undefined {
+  const m = /^\/uploads\/([^/]+)\//.exec(url);
+  return m ? uploads.get(m[1]!) : undefined;
 }
 
 /** The upload while it lives. */

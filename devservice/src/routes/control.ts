@@ -122,7 +122,7 @@ export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
     const state = ctx.state;
     const password_hash = state.users.byId.get('1')?.password_hash;
     const emojis = state.community.emojis;
-    const cafe = '/uploads/emoji-cafe/cafe.svg';
+    const cafe = emojis.get('1')?.find((e) => e.name === 'cafe')?.url ?? '';
     const start = Date.now() - texts.length * 3 * 1000;
     let clock = 0;
     const at = () => new Date(start + ++clock * 1000).toISOString();

@@ -5,6 +5,7 @@ import { isMember } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { REPORT_REASONS } from '../domain/messageExtras.js';
 import { PERM } from '../domain/permissions.js';
+import { uploadOfUrl } from '../domain/uploads.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
@@ -96,6 +97,8 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
     if (target.archived) throw fail(403, 'Ce canal est archivé');
     if (!can(st(), target.server_id, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
     if (!msg.content && msg.attachments.length === 0) throw fail(400, 'Message vide');
+    // the files go along: whoever sees the target channel may fetch them
+    for (const a of msg.attachments) uploadOfUrl(st().uploads, a.url)?.channels.add(target.id);
     const { view } = postMessage(st(), target, user.id, {
       content: msg.content,
       attachments: msg.attachments.map((a) => ({ ...a })),

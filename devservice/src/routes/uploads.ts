@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { can, channelOfServer } from '../domain/access.js';
+import { can, canFetchUpload, channelOfServer } from '../domain/access.js';
 import { fail } from '../domain/errors.js';
 import { publishToChannel } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
@@ -49,7 +49,7 @@ export function attachmentRoutes(app: FastifyInstance, ctx: Ctx) {
     if (incoming.length === 0) throw fail(400, 'Aucun fichier');
     const state = st();
     const added = incoming.map((f) => {
-      const rec = storeUpload(state, f.bytes, f.type, f.expires_at);
+      const rec = storeUpload(state.uploads, f.bytes, f.type, f.expires_at, { channel: ch.id });
       const url = `/uploads/${rec.id}/${encodeURIComponent(f.filename)}`;
       return { id: rec.id, url, filename: f.filename, content_type: f.type, size: f.bytes.length, expires_at: f.expires_at };
     });
@@ -61,11 +61,13 @@ export function attachmentRoutes(app: FastifyInstance, ctx: Ctx) {
 
 const INLINE = /^(image\/(png|jpeg|gif|webp|avif)|video\/|audio\/)/;
 
-/** Uploaded files, outside /api as the service serves them. */
+/** Uploaded files, outside /api as the service serves them, to those who may see where they were posted. */
 export function uploadRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/uploads/:id/:name', async (req, reply) => {
+    const user = currentUser(ctx, req);
     const rec = liveUpload(ctx.state.uploads, params(req).id!);
-    if (!rec) return reply.status(404).send({ error: 'Fichier introuvable' });
+    // the same answer whether the file does not exist or is someone else's
+    if (!rec || !canFetchUpload(ctx.state, rec, user.id)) throw fail(404, 'Fichier introuvable');
     reply
       .header('content-type', rec.content_type)
       .header('x-content-type-options', 'nosniff')

@@ -139,14 +139,15 @@ describe('members', () => {
 });
 
 describe('what the composer offers in a server', () => {
-  test('commands and emojis of the demo server, for members only; the emoji image is served', async () => {
-    const { alice, dave, app } = await signedIn();
+  test('commands and emojis of the demo server, for members only; the emoji image is served to members', async () => {
+    const { alice, dave, app, tokens } = await signedIn();
     expect((await alice('GET', '/servers/1/commands')).json).toContainEqual({ name: 'meteo', description: 'Donne la météo du jour', bot_name: 'Météo' });
     const emojis = (await alice('GET', '/servers/1/emojis')).json;
     expect(emojis.map((e: any) => e.name)).toEqual(['quillnest', 'cafe']);
-    const img = await app.inject({ method: 'GET', url: emojis[0].url });
-    expect(img.statusCode).toBe(200);
-    expect(img.headers['content-type']).toBe('image/svg+xml');
+    const img = (token: string) => app.inject({ method: 'GET', url: emojis[0].url, headers: { authorization: `Bearer ${token}` } });
+    expect((await img(tokens.bob)).statusCode).toBe(200);
+    expect((await img(tokens.bob)).headers['content-type']).toBe('image/svg+xml');
+    expect((await img(tokens.dave)).statusCode).toBe(404);
     expect((await dave('GET', '/servers/1/emojis')).status).toBe(404);
   });
 });
