@@ -2,6 +2,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router';
 import toast from 'react-hot-toast';
 import { X } from 'lucide-react';
+import { Avatar } from '../shared/Avatar';
 import { MarkdownContent } from './markdown';
 import { messageCalls } from './messageApi';
 import { messageKeys } from './queryKeys';
@@ -57,7 +58,10 @@ export function PinnedPanel({ serverId, channelId, channelName, settings, onClos
                     onClose();
                   }}
                 >
-                  <strong>{author}</strong> {m.created_at && <small>{shortDate(new Date(m.created_at), settings)}</small>}
+                  <span className="qn-pin-author">
+                    <Avatar name={author} src={m.author_avatar} size={24} />
+                    <strong>{author}</strong> {m.created_at && <small>{shortDate(new Date(m.created_at), settings)}</small>}
+                  </span>
                   <div className="qn-pin-content">
                     <MarkdownContent content={m.content ?? ''} />
                   </div>
