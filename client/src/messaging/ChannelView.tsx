@@ -6,7 +6,7 @@ import { MembersPanel } from '../servers';
 import { MessageList } from './list/MessageList';
 import { TypingLine } from './list/TypingLine';
 import { withDefaults } from './list/timeLabels';
-import { MessageInput, type ReplyTarget } from './MessageInput';
+import { MessageInput, type ReplyTarget } from './composer/MessageInput';
 import type { Message } from './messageStore';
 import { useUserSettings } from './queries';
 import { PinnedPanel } from './PinnedPanel';

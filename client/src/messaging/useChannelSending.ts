@@ -4,7 +4,7 @@ import { errorText } from '../core/session/client';
 import { useDraftsStore } from './draftsStore';
 import { messageCalls } from './messageApi';
 import { uploadFile } from './upload';
-import type { OutgoingFile } from './MessageInput';
+import type { OutgoingFile } from './composer/MessageInput';
 
 const status = (err: unknown) => (err as { response?: { status?: number } })?.response?.status;
 const answer = (err: unknown) => (err as { response?: { data?: Record<string, unknown> } })?.response?.data ?? {};

@@ -4,11 +4,11 @@ import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { Toaster } from 'react-hot-toast';
 import { http, HttpResponse } from 'msw';
-import { useAuthStore } from '../core/session/authStore';
-import { useGatewayStore } from '../core/gateway/gateway';
-import { useMessageStore } from './messageStore';
-import { mockService } from '../test/msw';
-import { useDraftsStore } from './draftsStore';
+import { useAuthStore } from '../../core/session/authStore';
+import { useGatewayStore } from '../../core/gateway/gateway';
+import { useMessageStore } from '../messageStore';
+import { mockService } from '../../test/msw';
+import { useDraftsStore } from '../draftsStore';
 import { MessageInput, type MessageInputProps } from './MessageInput';
 
 const server = mockService();
