@@ -59,7 +59,8 @@ export function attachmentRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 }
 
-const INLINE = /^(image\/(png|jpeg|gif|webp|avif)|video\/|audio\/)/;
+/** Shown in place: pictures, sound and video. SVG is safe here only because of the sandbox policy below. */
+const INLINE = /^(image\/(png|jpeg|gif|webp|avif|svg\+xml)|video\/[a-z0-9.+-]+|audio\/[a-z0-9.+-]+)$/;
 
 /** Uploaded files, outside /api as the service serves them, to those who may see where they were posted. */
 export function uploadRoutes(app: FastifyInstance, ctx: Ctx) {
@@ -68,13 +69,14 @@ export function uploadRoutes(app: FastifyInstance, ctx: Ctx) {
     const rec = liveUpload(ctx.state.uploads, params(req).id!);
     // the same answer whether the file does not exist or is someone else's
     if (!rec || !canFetchUpload(ctx.state, rec, user.id)) throw fail(404, 'Fichier introuvable');
+    const inline = INLINE.test(rec.content_type);
     reply
-      .header('content-type', rec.content_type)
+      // anything else is bytes to save, never a page, script or style of the service's origin
+      .header('content-type', inline ? rec.content_type : 'application/octet-stream')
       .header('x-content-type-options', 'nosniff')
-      // an uploaded page or picture never runs script on the service's origin
       .header('content-security-policy', "sandbox; default-src 'none'; img-src 'self'; media-src 'self'; style-src 'unsafe-inline'")
       .header('cache-control', 'private, max-age=3600');
-    if (!INLINE.test(rec.content_type)) reply.header('content-disposition', 'attachment');
+    if (!inline) reply.header('content-disposition', 'attachment');
     return reply.send(rec.data);
   });
 }

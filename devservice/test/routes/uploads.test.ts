@@ -126,3 +126,26 @@ describe('who may fetch a file', () => {
     expect((await fetchAs(s, file!.url, s.tokens.dave)).statusCode).toBe(200);
   });
 });
+
+describe('how a file is served', () => {
+  test.each([
+    ['text/javascript', 'application/octet-stream', 'attachment', 'app.js'],
+    ['text/html', 'application/octet-stream', 'attachment', 'page.html'],
+    ['application/pdf', 'application/octet-stream', 'attachment', 'doc.pdf'],
+    ['image/x-icon', 'application/octet-stream', 'attachment', 'favicon.ico'],
+    ['image/png', 'image/png', undefined, 'photo.png'],
+    ['image/svg+xml', 'image/svg+xml', undefined, 'dessin.svg'],
+    ['audio/webm', 'audio/webm', undefined, 'voice.webm'],
+    ['video/mp4', 'video/mp4', undefined, 'clip.mp4'],
+  ])('%s is served as %s', async (type, servedAs, disposition, filename) => {
+    const s = await signedIn();
+    const [file] = await attach(s, await message(s), [{ name: 'files', filename, type, data: Buffer.from('contenu') }]);
+    const res = await fetchAs(s, file!.url, s.tokens.alice);
+    expect(res.statusCode).toBe(200);
+    expect(res.headers['content-type']).toBe(servedAs);
+    expect(res.headers['content-disposition']).toBe(disposition);
+    expect(res.headers['x-content-type-options']).toBe('nosniff');
+    expect(res.headers['content-security-policy']).toMatch(/^sandbox;/);
+    expect(res.body).toBe('contenu');
+  });
+});
