@@ -91,13 +91,14 @@ struct App {
   std::string exe_name = "quillnest";
   FacilityRegistry facilities;
   std::unique_ptr<AssetServer> assets;
+  ObjectPtr<WebKitUserContentManager> content;
   std::unique_ptr<Bridge> bridge;
-  WebKitUserContentManager* content = nullptr;
   std::unique_ptr<WindowStateStore> window_state;
   std::unique_ptr<SingleInstanceGuard> instance_guard;
   std::unique_ptr<DesktopNotifier> notifier;
   std::unique_ptr<Tray> tray;
   MainWindow main;
+  SignalGuard close_to_tray;
   int exit_code = 0;
 
   Tray* tray_by_id(const std::string& id) { return tray && tray->id() == id ? tray.get() : nullptr; }
@@ -149,24 +150,22 @@ void start_animation(App& app) {
 // Tray, animation, then the close request that hides instead of ending the program.
 void setup(App& app) {
   try {
-    auto icon = ObjectPtr<GdkPixbuf>::adopt(default_icon_pixbuf());
-    app.tray = std::make_unique<Tray>(kTrayId, icon.get(), app.settings.product_name,
+    app.tray = std::make_unique<Tray>(kTrayId, default_icon_pixbuf().get(), app.settings.product_name,
                                       [&app](const std::string& item) { on_tray_menu(app, item); });
   } catch (const std::exception& e) {
     fail(std::string("Failed to setup app: ") + e.what());
   }
   start_animation(app);
   if (!app.main.window || app.main.label != "main") fail("Failed to setup app: main window not found");
-  g_signal_connect(app.main.window, "delete-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
-                     gtk_widget_hide(w);
-                     return TRUE;
-                   }),
-                   nullptr);
+  app.close_to_tray = connect_signal(app.main.window, "delete-event", +[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+    gtk_widget_hide(w);
+    return TRUE;
+  }, nullptr);
 }
 
 gboolean on_loop_ready(gpointer data) {
   auto& app = *static_cast<App*>(data);
-  app.main = create_main_window(app.settings.main_window, webkit_web_context_get_default(), app.content,
+  app.main = create_main_window(app.settings.main_window, webkit_web_context_get_default(), app.content.get(),
                                 app.settings.dev_server, app.options.view_controlled_by_automation);
   app.bridge->set_view(app.main.view);
   register_host_operations(*app.bridge, app.settings, app.main);
@@ -203,7 +202,7 @@ void register_facilities(App& app) {
                           const auto it = args.find("url");
                           r.ok(it != args.end() && it->is_string() && open_external(it->get<std::string>()));
                         });
-                        app.bridge->add_page_script(app.content, kLinkScript);
+                        app.bridge->add_page_script(app.content.get(), kLinkScript);
                         return FacilityOutcome::Continue;
                       },
                       {}});
@@ -224,7 +223,7 @@ void register_facilities(App& app) {
                             [](const nlohmann::json&, BridgeResponder r) { r.ok(true); });
          app.bridge->handle("notification.request_permission",
                             [](const nlohmann::json&, BridgeResponder r) { r.ok("granted"); });
-         app.bridge->add_page_script(app.content, kNotificationScript);
+         app.bridge->add_page_script(app.content.get(), kNotificationScript);
          return FacilityOutcome::Continue;
        },
        {}});
@@ -248,11 +247,11 @@ int run(const RunOptions& options) {
                                              });
   register_app_scheme(webkit_web_context_get_default(), kAppScheme, *app.assets);
   if (app.options.on_context) app.options.on_context(webkit_web_context_get_default(), [&app] { return app.main.view; });
-  app.content = webkit_user_content_manager_new();
+  app.content = ObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   app.bridge = std::make_unique<Bridge>(app.settings.main_window.label,
                                         BridgePolicy(app.settings.main_window.label, app.settings.page_origin,
                                                      app.settings.capabilities));
-  app.bridge->attach(app.content);
+  app.bridge->attach(app.content.get());
   if (app.facilities.init_all() == FacilityOutcome::ExitNow) return 0;
 
   g_idle_add(on_loop_ready, &app);

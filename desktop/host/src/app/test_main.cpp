@@ -7,6 +7,7 @@
 #include "app/run.hpp"
 #include "app/automation.hpp"
 #include "build_config.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace {
 
@@ -20,6 +21,7 @@ constexpr const char* kIntrospection = R"XML(<node>
 </node>)XML";
 
 WebKitWebView* g_view = nullptr;
+qn::ObjectPtr<GDBusConnection> g_bus;  // the hooks stay exported for the life of the process
 
 void eval_in_page(GDBusMethodInvocation* invocation, const char* body) {
   webkit_web_view_call_async_javascript_function(
@@ -27,25 +29,24 @@ void eval_in_page(GDBusMethodInvocation* invocation, const char* body) {
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* inv = static_cast<GDBusMethodInvocation*>(data);
         GError* error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        const auto value = qn::ObjectPtr<JSCValue>::adopt(
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error));
         if (!value) {
-          g_dbus_method_invocation_return_dbus_error(inv, "app.quillnest.TestHooks.Error", error->message);
-          g_error_free(error);
+          const qn::GErrorPtr owned(error);
+          g_dbus_method_invocation_return_dbus_error(inv, "app.quillnest.TestHooks.Error", owned->message);
           return;
         }
-        gchar* json = jsc_value_is_undefined(value) ? g_strdup("null") : jsc_value_to_json(value, 0);
-        g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", json ? json : "null"));
-        g_free(json);
-        g_object_unref(value);
+        const qn::GCharPtr json(jsc_value_is_undefined(value.get()) ? g_strdup("null") : jsc_value_to_json(value.get(), 0));
+        g_dbus_method_invocation_return_value(inv, g_variant_new("(s)", json ? json.get() : "null"));
       },
       invocation);
 }
 
 void export_hooks(WebKitWebView* view) {
   g_view = view;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (!bus) return;
-  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  g_bus = qn::ObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!g_bus) return;
+  const qn::DBusNodeInfoPtr info(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
   static const GDBusInterfaceVTable vtable{
       [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* params,
          GDBusMethodInvocation* invocation, gpointer) {
@@ -54,11 +55,10 @@ void export_hooks(WebKitWebView* view) {
         eval_in_page(invocation, body);
       },
       nullptr, nullptr, {}};
-  g_dbus_connection_register_object(bus, "/app/quillnest/TestHooks", info->interfaces[0], &vtable, nullptr, nullptr,
-                                    nullptr);
-  g_dbus_node_info_unref(info);
+  g_dbus_connection_register_object(g_bus.get(), "/app/quillnest/TestHooks", info->interfaces[0], &vtable, nullptr,
+                                    nullptr, nullptr);
   const std::string name = std::string(qn::build::kAppId) + ".TestHooks";
-  g_bus_own_name_on_connection(bus, name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+  g_bus_own_name_on_connection(g_bus.get(), name.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/gobject_ptr.hpp"
-
 namespace qn {
 namespace {
 
@@ -60,47 +58,35 @@ std::string printable(std::string_view s) {
 
 }  // namespace
 
+using UserScriptPtr = UniqueFree<WebKitUserScript, webkit_user_script_unref>;
+
 BridgeResponder::BridgeResponder(WebKitScriptMessageReply* reply, JSCContext* context)
-    : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
-
-BridgeResponder::BridgeResponder(BridgeResponder&& o) noexcept
-    : reply_(std::exchange(o.reply_, nullptr)), context_(std::exchange(o.context_, nullptr)) {}
-
-BridgeResponder::~BridgeResponder() {
-  if (reply_) webkit_script_message_reply_unref(reply_);  // an unanswered call resolves to undefined
-  if (context_) g_object_unref(context_);
-}
+    : reply_(webkit_script_message_reply_ref(reply)), context_(ObjectPtr<JSCContext>::ref(context)) {}
 
 void BridgeResponder::ok(const nlohmann::json& value) {
   if (!reply_) return;
-  auto v = ObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_, value.dump().c_str()));
-  webkit_script_message_reply_return_value(reply_, v.get());
-  webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+  auto v = ObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), value.dump().c_str()));
+  webkit_script_message_reply_return_value(reply_.get(), v.get());
+  reply_.reset();
 }
 
 void BridgeResponder::fail(const std::string& message) {
   if (!reply_) return;
-  webkit_script_message_reply_return_error_message(reply_, message.c_str());
-  webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+  webkit_script_message_reply_return_error_message(reply_.get(), message.c_str());
+  reply_.reset();
 }
 
 Bridge::Bridge(std::string window_label, BridgePolicy policy)
     : window_label_(std::move(window_label)), policy_(std::move(policy)) {}
 
-Bridge::~Bridge() {
-  if (manager_ && signal_) g_signal_handler_disconnect(manager_, signal_);
-}
-
 void Bridge::attach(WebKitUserContentManager* manager) {
-  manager_ = manager;
-  signal_ = g_signal_connect(manager, "script-message-with-reply-received::quillnest", G_CALLBACK(on_message), this);
+  message_signal_ = connect_signal(manager, "script-message-with-reply-received::quillnest", on_message, this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
   add_page_script(manager, kPageScript);
-  WebKitUserScript* relay =
-      webkit_user_script_new_for_world(kWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, relay);
-  webkit_user_script_unref(relay);
+  UserScriptPtr relay(webkit_user_script_new_for_world(kWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                                       nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, relay.get());
 }
 
 void Bridge::deliver_event(const nlohmann::json& event) {
@@ -110,10 +96,9 @@ void Bridge::deliver_event(const nlohmann::json& event) {
 }
 
 void Bridge::add_page_script(WebKitUserContentManager* manager, const std::string& source) {
-  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

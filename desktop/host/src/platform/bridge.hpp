@@ -9,22 +9,21 @@
 #include <nlohmann/json.hpp>
 
 #include "core/bridge_policy.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace qn {
 
 // Answers one bridge call exactly once; main thread only.
+// An unanswered call resolves to undefined in the page.
 class BridgeResponder {
  public:
   BridgeResponder(WebKitScriptMessageReply* reply, JSCContext* context);
-  BridgeResponder(BridgeResponder&&) noexcept;
-  BridgeResponder& operator=(BridgeResponder&&) = delete;
-  ~BridgeResponder();
   void ok(const nlohmann::json& value = nullptr);
   void fail(const std::string& message);
 
  private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  UniqueFree<WebKitScriptMessageReply, webkit_script_message_reply_unref> reply_;
+  ObjectPtr<JSCContext> context_;
 };
 
 // The page's way to the host: a global object in the page, relayed through a script in a private
@@ -34,7 +33,6 @@ class Bridge {
   using Handler = std::function<void(const nlohmann::json& args, BridgeResponder responder)>;
 
   Bridge(std::string window_label, BridgePolicy policy);
-  ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -56,8 +54,7 @@ class Bridge {
   std::string window_label_;
   BridgePolicy policy_;
   WebKitWebView* view_ = nullptr;
-  WebKitUserContentManager* manager_ = nullptr;
-  gulong signal_ = 0;
+  SignalGuard message_signal_;
   std::map<std::string, Handler, std::less<>> handlers_;
 };
 

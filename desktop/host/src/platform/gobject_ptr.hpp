@@ -1,6 +1,7 @@
 #pragma once
 // Ownership helpers for GLib/GObject resources: every acquisition states how it owns the object.
 #include <dlfcn.h>
+#include <gio/gio.h>
 #include <glib-object.h>
 
 #include <memory>
@@ -49,6 +50,19 @@ using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 using GVariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
 
+// For boxed and other non-GObject types released by one function, e.g.
+// UniqueFree<WebKitUserScript, webkit_user_script_unref>.
+template <auto Release>
+struct FnDeleter {
+  template <class T>
+  void operator()(T* p) const {
+    Release(p);
+  }
+};
+template <class T, auto Release>
+using UniqueFree = std::unique_ptr<T, FnDeleter<Release>>;
+using DBusNodeInfoPtr = UniqueFree<GDBusNodeInfo, g_dbus_node_info_unref>;
+
 // Removes a main-context source when it goes out of scope.
 class SourceGuard {
  public:
@@ -70,28 +84,97 @@ class SourceGuard {
   guint id_ = 0;
 };
 
-// Disconnects a signal handler when it goes out of scope (the instance must outlive the guard).
+// Disconnects a signal handler when it goes out of scope. It watches the instance, so an
+// instance finalised first leaves nothing to disconnect. Main thread only.
 class SignalGuard {
  public:
   SignalGuard() = default;
-  SignalGuard(gpointer instance, gulong id) : instance_(instance), id_(id) {}
-  SignalGuard(SignalGuard&& o) noexcept : instance_(std::exchange(o.instance_, nullptr)), id_(std::exchange(o.id_, 0)) {}
+  SignalGuard(gpointer instance, gulong id) : instance_(instance), id_(id) { watch(); }
+  SignalGuard(SignalGuard&& o) noexcept { take(o); }
   SignalGuard& operator=(SignalGuard&& o) noexcept {
-    reset();
-    instance_ = std::exchange(o.instance_, nullptr);
-    id_ = std::exchange(o.id_, 0);
+    if (this != &o) {
+      reset();
+      take(o);
+    }
     return *this;
   }
   ~SignalGuard() { reset(); }
   void reset() {
-    if (instance_ && id_) g_signal_handler_disconnect(instance_, id_);
+    if (instance_) {
+      g_object_remove_weak_pointer(G_OBJECT(instance_), &instance_);
+      if (id_) g_signal_handler_disconnect(instance_, id_);
+    }
     instance_ = nullptr;
     id_ = 0;
   }
 
  private:
+  void watch() {
+    if (instance_) g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
+  }
+  void take(SignalGuard& o) {
+    if (o.instance_) g_object_remove_weak_pointer(G_OBJECT(o.instance_), &o.instance_);
+    instance_ = std::exchange(o.instance_, nullptr);
+    id_ = std::exchange(o.id_, 0);
+    watch();
+  }
   gpointer instance_ = nullptr;
   gulong id_ = 0;
+};
+
+// Connects `handler` with `data` and returns the guard that disconnects it.
+template <class Handler>
+[[nodiscard]] SignalGuard connect_signal(gpointer instance, const char* signal, Handler handler, gpointer data) {
+  return SignalGuard(instance, g_signal_connect(instance, signal, G_CALLBACK(handler), data));
+}
+
+// Ends a D-Bus signal subscription; keeps its connection alive until then.
+class DBusSubscription {
+ public:
+  DBusSubscription() = default;
+  DBusSubscription(ObjectPtr<GDBusConnection> bus, guint id) : bus_(std::move(bus)), id_(id) {}
+  DBusSubscription(DBusSubscription&& o) noexcept : bus_(std::move(o.bus_)), id_(std::exchange(o.id_, 0)) {}
+  DBusSubscription& operator=(DBusSubscription&& o) noexcept {
+    reset();
+    bus_ = std::move(o.bus_);
+    id_ = std::exchange(o.id_, 0);
+    return *this;
+  }
+  ~DBusSubscription() { reset(); }
+  void reset() {
+    if (bus_ && id_) g_dbus_connection_signal_unsubscribe(bus_.get(), id_);
+    id_ = 0;
+    bus_ = {};
+  }
+
+ private:
+  ObjectPtr<GDBusConnection> bus_;
+  guint id_ = 0;
+};
+
+// Unregisters an object exported on a D-Bus connection.
+class DBusRegistration {
+ public:
+  DBusRegistration() = default;
+  DBusRegistration(ObjectPtr<GDBusConnection> bus, guint id) : bus_(std::move(bus)), id_(id) {}
+  DBusRegistration(DBusRegistration&& o) noexcept : bus_(std::move(o.bus_)), id_(std::exchange(o.id_, 0)) {}
+  DBusRegistration& operator=(DBusRegistration&& o) noexcept {
+    reset();
+    bus_ = std::move(o.bus_);
+    id_ = std::exchange(o.id_, 0);
+    return *this;
+  }
+  ~DBusRegistration() { reset(); }
+  void reset() {
+    if (bus_ && id_) g_dbus_connection_unregister_object(bus_.get(), id_);
+    id_ = 0;
+    bus_ = {};
+  }
+  explicit operator bool() const { return id_ != 0; }
+
+ private:
+  ObjectPtr<GDBusConnection> bus_;
+  guint id_ = 0;
 };
 
 class DlHandle {

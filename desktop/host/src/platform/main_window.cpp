@@ -1,7 +1,6 @@
 #include "platform/main_window.hpp"
 
 #include "core/window_icon.hpp"
-#include "platform/gobject_ptr.hpp"
 
 namespace qn {
 
@@ -24,22 +23,21 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
   if (config.centered) gtk_window_set_position(mw.window, GTK_WIN_POS_CENTER);
   gtk_window_set_role(mw.window, config.label.c_str());
 
-  auto icon = ObjectPtr<GdkPixbuf>::adopt(default_icon_pixbuf());
-  gtk_window_set_icon(mw.window, icon.get());
+  gtk_window_set_icon(mw.window, default_icon_pixbuf().get());
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_user_agent(settings, config.user_agent.c_str());
-  webkit_settings_set_enable_developer_extras(settings, developer_extras);
-  webkit_settings_set_enable_webrtc(settings, TRUE);
-  webkit_settings_set_enable_media_stream(settings, TRUE);
-  webkit_settings_set_enable_mediasource(settings, TRUE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  const auto settings = ObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_user_agent(settings.get(), config.user_agent.c_str());
+  webkit_settings_set_enable_developer_extras(settings.get(), developer_extras);
+  webkit_settings_set_enable_webrtc(settings.get(), TRUE);
+  webkit_settings_set_enable_media_stream(settings.get(), TRUE);
+  webkit_settings_set_enable_mediasource(settings.get(), TRUE);
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
   // Under test automation the page's console goes to standard output, where the tests keep it.
-  webkit_settings_set_enable_write_console_messages_to_stdout(settings, controlled_by_automation);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), controlled_by_automation);
+  // The window holds the view (a floating widget until added).
   mw.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
-                                         "settings", settings, "is-controlled-by-automation", controlled_by_automation,
-                                         nullptr));
-  g_object_unref(settings);
+                                         "settings", settings.get(), "is-controlled-by-automation",
+                                         controlled_by_automation, nullptr));
 
   gtk_container_add(GTK_CONTAINER(mw.window), GTK_WIDGET(mw.view));
   webkit_web_view_load_uri(mw.view, config.url.c_str());
@@ -48,8 +46,9 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
   return mw;
 }
 
-GdkPixbuf* default_icon_pixbuf() {
-  return gdk_pixbuf_new_from_data(kWindowIconRgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr);
+ObjectPtr<GdkPixbuf> default_icon_pixbuf() {
+  return ObjectPtr<GdkPixbuf>::adopt(
+      gdk_pixbuf_new_from_data(kWindowIconRgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, 32, 32, 32 * 4, nullptr, nullptr));
 }
 
 void present_window(GtkWindow* window) {

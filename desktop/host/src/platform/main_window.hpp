@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace qn {
 
@@ -21,7 +22,7 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
                               bool controlled_by_automation = false);
 
 // The default window icon (also the tray's first image).
-GdkPixbuf* default_icon_pixbuf();  // new reference
+ObjectPtr<GdkPixbuf> default_icon_pixbuf();
 
 // Shows, de-iconifies and focuses the window.
 void present_window(GtkWindow* window);

@@ -1,6 +1,6 @@
 #include "platform/notifier.hpp"
 
-#include "platform/gobject_ptr.hpp"
+#include <memory>
 
 namespace qn {
 namespace {
@@ -11,47 +11,38 @@ constexpr size_t kMaxRemembered = 256;
 
 struct DesktopNotifier::Job {
   DesktopNotifier* self;
-  GDBusConnection* bus;
+  ObjectPtr<GDBusConnection> bus;
   DesktopNotification notification;
   std::string page_key;
 };
 
 DesktopNotifier::DesktopNotifier(std::string app_name, ClickHandler on_click)
     : app_name_(std::move(app_name)), on_click_(std::move(on_click)) {
-  bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  bus_ = ObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus_) return;
-  sender_ = g_thread_pool_new_full(send, nullptr, drop, 1, FALSE, nullptr);
   // A well-known sender name matches only signals sent by its current owner.
-  action_subscription_ = g_dbus_connection_signal_subscribe(bus_, kName, kName, "ActionInvoked", kPath, nullptr,
-                                                            G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
-  closed_subscription_ = g_dbus_connection_signal_subscribe(bus_, kName, kName, "NotificationClosed", kPath, nullptr,
-                                                            G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this, nullptr);
+  for (auto [signal, guard] : {std::pair{"ActionInvoked", &action_subscription_},
+                               std::pair{"NotificationClosed", &closed_subscription_}})
+    *guard = DBusSubscription(bus_, g_dbus_connection_signal_subscribe(bus_.get(), kName, kName, signal, kPath, nullptr,
+                                                                       G_DBUS_SIGNAL_FLAGS_NONE, on_signal, this,
+                                                                       nullptr));
+  sender_.reset(g_thread_pool_new_full(send, nullptr, drop, 1, FALSE, nullptr));
 }
 
-DesktopNotifier::~DesktopNotifier() {
-  if (!bus_) return;
-  // Jobs still queued are dropped; the one being sent finishes before the notifier goes away.
-  if (sender_) g_thread_pool_free(sender_, TRUE, TRUE);
-  g_dbus_connection_signal_unsubscribe(bus_, action_subscription_);
-  g_dbus_connection_signal_unsubscribe(bus_, closed_subscription_);
-  g_object_unref(bus_);
-}
+// Jobs still queued are dropped; the one being sent finishes before the notifier goes away.
+void DesktopNotifier::stop_sending(GThreadPool* pool) { g_thread_pool_free(pool, TRUE, TRUE); }
 
 void DesktopNotifier::notify(DesktopNotification notification, std::string page_key) {
   if (!sender_) return;
-  auto* job = new Job{this, G_DBUS_CONNECTION(g_object_ref(bus_)), std::move(notification), std::move(page_key)};
-  // A failure to start the thread leaves the job queued for the next one.
-  g_thread_pool_push(sender_, job, nullptr);
+  auto job = std::make_unique<Job>(Job{this, bus_, std::move(notification), std::move(page_key)});
+  // The pool owns the job from here (send or drop). A failure to start the thread leaves it queued for the next one.
+  g_thread_pool_push(sender_.get(), job.release(), nullptr);
 }
 
-void DesktopNotifier::drop(gpointer data) {
-  auto* job = static_cast<Job*>(data);
-  g_object_unref(job->bus);
-  delete job;
-}
+void DesktopNotifier::drop(gpointer data) { std::unique_ptr<Job> discarded(static_cast<Job*>(data)); }
 
 void DesktopNotifier::send(gpointer data, gpointer) {
-  auto* job = static_cast<Job*>(data);
+  const std::unique_ptr<Job> job(static_cast<Job*>(data));
   const DesktopNotification& n = job->notification;
   GVariantBuilder actions;
   g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
@@ -61,7 +52,7 @@ void DesktopNotifier::send(gpointer data, gpointer) {
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   if (n.sound) g_variant_builder_add(&hints, "{sv}", "sound-name", g_variant_new_string(n.sound->c_str()));
   GVariantPtr reply(g_dbus_connection_call_sync(
-      job->bus, kName, kPath, kName, "Notify",
+      job->bus.get(), kName, kPath, kName, "Notify",
       g_variant_new("(susssasa{sv}i)", job->self->app_name_.c_str(), 0u, n.icon.c_str(), n.summary.c_str(),
                     n.body.c_str(), &actions, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr));
@@ -70,7 +61,6 @@ void DesktopNotifier::send(gpointer data, gpointer) {
     g_variant_get(reply.get(), "(u)", &id);
     job->self->remember(id, job->page_key);
   }
-  drop(job);
 }
 
 void DesktopNotifier::remember(guint32 id, std::string page_key) {

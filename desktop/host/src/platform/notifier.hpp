@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/notification_request.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace qn {
 
@@ -18,7 +19,6 @@ class DesktopNotifier {
   using ClickHandler = std::function<void(const std::string& page_key)>;
 
   DesktopNotifier(std::string app_name, ClickHandler on_click);
-  ~DesktopNotifier();
   DesktopNotifier(const DesktopNotifier&) = delete;
   DesktopNotifier& operator=(const DesktopNotifier&) = delete;
 
@@ -32,13 +32,16 @@ class DesktopNotifier {
                         GVariant* params, gpointer self);
   void remember(guint32 id, std::string page_key);
 
+  static void stop_sending(GThreadPool* pool);
+
   std::string app_name_;
   ClickHandler on_click_;
-  GDBusConnection* bus_ = nullptr;
-  GThreadPool* sender_ = nullptr;  // one thread, so notifications keep their order
-  guint action_subscription_ = 0, closed_subscription_ = 0;
   std::mutex mutex_;
   std::map<guint32, std::string> shown_;  // server id -> page key
+  ObjectPtr<GDBusConnection> bus_;
+  DBusSubscription action_subscription_, closed_subscription_;
+  // One thread, so notifications keep their order. Declared last: it stops first.
+  UniqueFree<GThreadPool, stop_sending> sender_;
 };
 
 }  // namespace qn

@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <memory>
+
 #include "platform/gobject_ptr.hpp"
 
 namespace qn {
@@ -21,8 +23,11 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   }
   auto& r = *result.response;
   const gsize size = r.body.size();
-  auto* body = new std::string(std::move(r.body));
-  GBytesPtr bytes(g_bytes_new_with_free_func(body->data(), size, [](gpointer p) { delete static_cast<std::string*>(p); }, body));
+  auto body = std::make_unique<std::string>(std::move(r.body));
+  const char* bytes_start = body->data();
+  // The bytes own the body from here.
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      bytes_start, size, [](gpointer p) { std::unique_ptr<std::string> owned(static_cast<std::string*>(p)); }, body.release()));
   auto stream = ObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto response = ObjectPtr<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");

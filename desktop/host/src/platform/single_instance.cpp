@@ -44,14 +44,9 @@ std::string current_dir() {
 SingleInstanceGuard::SingleInstanceGuard(std::string app_id, std::function<void()> on_second_start)
     : app_id_(std::move(app_id)), on_second_start_(std::move(on_second_start)) {}
 
-SingleInstanceGuard::~SingleInstanceGuard() {
-  if (connection_ && registration_) g_dbus_connection_unregister_object(connection_, registration_);
-  if (connection_) g_object_unref(connection_);
-}
-
 InstanceRole SingleInstanceGuard::acquire() {
   GError* error = nullptr;
-  connection_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  connection_ = ObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!connection_) {
     GErrorPtr owned(error);
     g_warning("single instance: no session bus (%s); running unguarded", owned ? owned->message : "?");
@@ -60,7 +55,7 @@ InstanceRole SingleInstanceGuard::acquire() {
   const std::string name = single_instance_bus_name(app_id_);
   const std::string path = single_instance_object_path(name);
 
-  GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  const DBusNodeInfoPtr info(g_dbus_node_info_new_for_xml(kIntrospection, nullptr));
   static const GDBusInterfaceVTable vtable{
       [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
          GDBusMethodInvocation* invocation, gpointer self) {
@@ -72,12 +67,12 @@ InstanceRole SingleInstanceGuard::acquire() {
         }
       },
       nullptr, nullptr, {}};
-  registration_ =
-      g_dbus_connection_register_object(connection_, path.c_str(), info->interfaces[0], &vtable, this, nullptr, nullptr);
-  g_dbus_node_info_unref(info);
+  registration_ = DBusRegistration(connection_, g_dbus_connection_register_object(connection_.get(), path.c_str(),
+                                                                                   info->interfaces[0], &vtable, this,
+                                                                                   nullptr, nullptr));
 
   // No queueing and no replacement in either direction.
-  GVariantPtr reply(g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+  GVariantPtr reply(g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                 "org.freedesktop.DBus", "RequestName",
                                                 g_variant_new("(su)", name.c_str(), 4u /* DO_NOT_QUEUE */),
                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error));
@@ -90,16 +85,15 @@ InstanceRole SingleInstanceGuard::acquire() {
   g_variant_get(reply.get(), "(u)", &result);
   if (result == 1 /* PRIMARY_OWNER */ || result == 4 /* ALREADY_OWNER */) return InstanceRole::First;
 
-  g_dbus_connection_unregister_object(connection_, registration_);
-  registration_ = 0;
+  registration_.reset();
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE("as"));
   for (const auto& a : own_command_line()) g_variant_builder_add(&args, "s", a.c_str());
   const std::string cwd = current_dir();
-  GVariantPtr ignored(g_dbus_connection_call_sync(connection_, name.c_str(), path.c_str(), kSingleInstanceInterface,
+  GVariantPtr ignored(g_dbus_connection_call_sync(connection_.get(), name.c_str(), path.c_str(), kSingleInstanceInterface,
                                                   kSingleInstanceMethod, g_variant_new("(ass)", &args, cwd.c_str()),
                                                   nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr));
-  g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+  g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
   return InstanceRole::Second;
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/gobject_ptr.hpp"
+
 namespace qn {
 
 enum class InstanceRole { First, Second, Unguarded };
@@ -12,7 +14,6 @@ enum class InstanceRole { First, Second, Unguarded };
 class SingleInstanceGuard {
  public:
   SingleInstanceGuard(std::string app_id, std::function<void()> on_second_start);
-  ~SingleInstanceGuard();
   SingleInstanceGuard(const SingleInstanceGuard&) = delete;
   SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
 
@@ -22,8 +23,8 @@ class SingleInstanceGuard {
  private:
   std::string app_id_;
   std::function<void()> on_second_start_;
-  GDBusConnection* connection_ = nullptr;
-  guint registration_ = 0;
+  ObjectPtr<GDBusConnection> connection_;
+  DBusRegistration registration_;  // declared last: unregistered before the connection goes
 };
 
 }  // namespace qn

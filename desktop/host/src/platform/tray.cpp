@@ -7,11 +7,11 @@
 namespace qn {
 
 struct Tray::Api {
-  gpointer (*indicator_new)(const gchar*, const gchar*, int);
-  void (*set_status)(gpointer, int);
-  void (*set_menu)(gpointer, GtkMenu*);
-  void (*set_icon_full)(gpointer, const gchar*, const gchar*);
-  void (*set_title)(gpointer, const gchar*);
+  GObject* (*indicator_new)(const gchar*, const gchar*, int);
+  void (*set_status)(GObject*, int);
+  void (*set_menu)(GObject*, GtkMenu*);
+  void (*set_icon_full)(GObject*, const gchar*, const gchar*);
+  void (*set_title)(GObject*, const gchar*);
 };
 
 namespace {
@@ -66,32 +66,28 @@ Tray::Tray(const std::string& id, GdkPixbuf* initial_icon, const std::string& to
   const auto initial = dir_ / (id_ + ".png");
   write_png(initial_icon, initial);
 
-  menu_ = gtk_menu_new();
-  g_object_ref_sink(menu_);
+  menu_ = ObjectPtr<GtkWidget>::sink(gtk_menu_new());
   for (const auto& [item_id, label] : {std::pair{"show", "Afficher"}, std::pair{"quit", "Quitter Quillnest"}}) {
     GtkWidget* item = gtk_menu_item_new_with_label(label);
     g_object_set_data_full(G_OBJECT(item), "qn-item-id", g_strdup(item_id), g_free);
-    g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer self) {
-                       static_cast<Tray*>(self)->on_menu_(
-                           static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "qn-item-id")));
-                     }),
-                     this);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu_), item);
+    item_signals_.push_back(connect_signal(item, "activate", +[](GtkMenuItem* mi, gpointer self) {
+      static_cast<Tray*>(self)->on_menu_(static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "qn-item-id")));
+    }, this));
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), item);
   }
-  gtk_widget_show_all(menu_);
+  gtk_widget_show_all(menu_.get());
 
   const std::string indicator_id = "tray-icon tray app " + id_;
-  indicator_ = api_->indicator_new(indicator_id.c_str(), initial.c_str(), kCategoryApplicationStatus);
+  indicator_ =
+      ObjectPtr<GObject>::adopt(api_->indicator_new(indicator_id.c_str(), initial.c_str(), kCategoryApplicationStatus));
   if (!indicator_) throw std::runtime_error("cannot create the tray indicator");
-  api_->set_status(indicator_, kStatusActive);
-  api_->set_menu(indicator_, GTK_MENU(menu_));
-  api_->set_title(indicator_, tooltip.c_str());
+  api_->set_status(indicator_.get(), kStatusActive);
+  api_->set_menu(indicator_.get(), GTK_MENU(menu_.get()));
+  api_->set_title(indicator_.get(), tooltip.c_str());
   show_file(initial);
 }
 
 Tray::~Tray() {
-  if (indicator_) g_object_unref(indicator_);
-  if (menu_) g_object_unref(menu_);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }
@@ -108,6 +104,6 @@ void Tray::set_frame(size_t index) {
   if (index < frame_files_.size()) show_file(frame_files_[index]);
 }
 
-void Tray::show_file(const std::filesystem::path& file) { api_->set_icon_full(indicator_, file.c_str(), "Quillnest"); }
+void Tray::show_file(const std::filesystem::path& file) { api_->set_icon_full(indicator_.get(), file.c_str(), "Quillnest"); }
 
 }  // namespace qn

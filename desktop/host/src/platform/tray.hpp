@@ -36,8 +36,9 @@ class Tray {
   std::string id_;
   DlHandle library_;
   std::unique_ptr<Api> api_;
-  gpointer indicator_ = nullptr;
-  GtkWidget* menu_ = nullptr;
+  ObjectPtr<GObject> indicator_;
+  ObjectPtr<GtkWidget> menu_;
+  std::vector<SignalGuard> item_signals_;
   MenuHandler on_menu_;
   std::filesystem::path dir_;
   std::vector<std::filesystem::path> frame_files_;

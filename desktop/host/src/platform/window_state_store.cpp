@@ -78,8 +78,8 @@ void WindowStateStore::restore(const std::string& label, GtkWindow* w) {
     gtk_widget_show_all(GTK_WIDGET(w));
     gtk_window_present(w);
   }
-  g_signal_connect(w, "configure-event", G_CALLBACK(on_configure), this);
-  g_signal_connect(w, "window-state-event", G_CALLBACK(on_state), this);
+  signals_.push_back(connect_signal(w, "configure-event", on_configure, this));
+  signals_.push_back(connect_signal(w, "window-state-event", on_state, this));
 }
 
 gboolean WindowStateStore::on_configure(GtkWidget* widget, GdkEvent*, gpointer self) {

@@ -5,8 +5,10 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/window_state.hpp"
+#include "platform/gobject_ptr.hpp"
 
 namespace qn {
 
@@ -30,6 +32,7 @@ class WindowStateStore {
   mutable std::mutex mutex_;
   WindowStateMap map_;
   std::map<GtkWindow*, std::string> windows_;
+  std::vector<SignalGuard> signals_;  // declared last: disconnected before the rest goes
 };
 
 // "<config base>/<app id>/.window-state.json"
