@@ -1,6 +1,7 @@
 // The messaging feature as other features see it.
 export { messageKeys } from './queryKeys';
-export { useUserSettings, customEmojisQuery, mentionsQuery } from './queries';
+export { useUserSettings, customEmojisQuery, firstPageQuery, mentionsQuery } from './queries';
+export { useDraftsStore } from './draftsStore';
 export { useMessageStore, type Message, type Attachment } from './messageStore';
 export { insertMention } from './mention';
 export { MentionsButton } from './mentions/MentionsButton';

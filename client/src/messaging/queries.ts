@@ -1,6 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import client from '../core/session/client';
 import { fetchCustomEmojis } from './composer/composerApi';
+import { fetchLatest } from './messageApi';
 import { fetchMentions } from './mentions/mentions';
 import { messageKeys } from './queryKeys';
 
@@ -21,3 +22,10 @@ export const customEmojisQuery = (serverId: string) => ({
 
 /** The user's recent mentions, polled by the rail and the channel list. */
 export const mentionsQuery = () => ({ queryKey: messageKeys.userMentions(), queryFn: fetchMentions });
+
+/** A channel's newest page, as the channel view first asks for it: pointing at a row prefetches it. */
+export const firstPageQuery = (serverId: string, channelId: string) => ({
+  queryKey: messageKeys.messages(serverId, channelId, null),
+  queryFn: () => fetchLatest(serverId, channelId),
+  staleTime: 30_000,
+});

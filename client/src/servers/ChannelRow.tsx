@@ -1,4 +1,5 @@
-import { Archive, AtSign, BellOff, Eye, EyeOff, GripVertical, Lock, Sparkles, Timer } from 'lucide-react';
+import { Archive, AtSign, BellOff, Eye, EyeOff, GripVertical, Lock, PenLine, Sparkles, Timer } from 'lucide-react';
+import { TypingDots } from '../shared/TypingDots';
 import { useLongPress } from '../shared/useLongPress';
 import { countBadge, slowmodeLabel } from './channelGroups';
 import { iconOf } from './channelTypes';
@@ -11,9 +12,14 @@ interface Props {
   unread: number;
   muted: boolean;
   mentioned: boolean;
+  /** someone types in this channel */
+  typing: boolean;
+  /** a draft is stored for this channel */
+  draft: boolean;
   dragOver: boolean;
   dragging: boolean;
   onOpen: () => void;
+  onPoint: () => void;
   onMiddle: () => void;
   onMenu: (x: number, y: number, touch: boolean) => void;
   onArchive: () => void;
@@ -59,6 +65,7 @@ export function ChannelRow(p: Props) {
         className="qn-channel-main"
         aria-current={p.open ? 'page' : undefined}
         onClick={p.onOpen}
+        onPointerEnter={textLike && !p.open ? p.onPoint : undefined}
         onAuxClick={(e) => {
           if (e.button === 1) {
             e.preventDefault();
@@ -71,6 +78,8 @@ export function ChannelRow(p: Props) {
         {c.is_temporary && !c.is_auto_create && <Timer size={12} aria-label="Temporaire" />}
         <Icon size={18} aria-hidden="true" className="qn-channel-icon" />
         <span className="qn-channel-name">{c.name}</span>
+        {textLike && !p.open && p.typing && <TypingDots />}
+        {textLike && !p.open && p.draft && <PenLine size={12} className="qn-channel-draft" aria-label="Brouillon en attente" />}
         {textLike && (c.slowmode_delay ?? 0) > 0 && (
           <span className="qn-channel-slow" title={`Mode lent: ${c.slowmode_delay}s`}>
             {slowmodeLabel(c.slowmode_delay!)}

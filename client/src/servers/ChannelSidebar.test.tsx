@@ -1,10 +1,11 @@
-import { beforeEach, describe, expect, test } from 'vitest';
+import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router';
 import { http, HttpResponse } from 'msw';
 import { useAuthStore } from '../core/session/authStore';
+import { useDraftsStore, useMessageStore } from '../messaging';
 import { enterDesktopHost, mockService } from '../test/msw';
 import { ChannelSidebar } from './ChannelSidebar';
 import type { Category, Channel, Role } from './types';
@@ -39,11 +40,11 @@ function serve(opts: { channels: Channel[]; categories?: Category[]; owner?: str
   );
 }
 
-function renderSidebar() {
+function renderSidebar(path = '/servers/1') {
   const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   return render(
     <QueryClientProvider client={qc}>
-      <MemoryRouter initialEntries={['/servers/1']}>
+      <MemoryRouter initialEntries={[path]}>
         <ChannelSidebar serverId="1" />
       </MemoryRouter>
     </QueryClientProvider>,
@@ -138,5 +139,42 @@ describe('context menus follow the owner-or-administrator gate', () => {
     fireEvent.contextMenu(screen.getByRole('button', { name: 'Général' }));
     expect(within(screen.getByRole('menu')).getAllByRole('menuitem').map((m) => m.textContent)).toEqual(categoryItems);
     expect(screen.queryByRole('region', { name: 'Archivés' }) !== null).toBe(seesArchived);
+  });
+});
+
+describe('row marks and prefetch', () => {
+  test('typing dots and the pending-draft mark show on channels that are not open', async () => {
+    serve({ channels: [ch('2', 'général', 'text'), ch('3', 'annonces', 'text')] });
+    useMessageStore.getState().setTyping('2', '7', 'carol');
+    useMessageStore.getState().setTyping('3', '7', 'carol');
+    useDraftsStore.getState().setDraft('2', 'à finir');
+    useDraftsStore.getState().setDraft('3', 'aussi');
+    renderSidebar('/servers/1/channels/3');
+    const row = (name: string) => screen.getByText(name).closest('li')!;
+    await screen.findByText('général');
+    expect(row('général').querySelector('.qn-dots')).not.toBeNull();
+    expect(within(row('général')).getByLabelText('Brouillon en attente')).toBeInTheDocument();
+    expect(row('annonces').querySelector('.qn-dots')).toBeNull();
+    expect(within(row('annonces')).queryByLabelText('Brouillon en attente')).toBeNull();
+    useMessageStore.getState().reset();
+    useDraftsStore.getState().clearDraft('2');
+    useDraftsStore.getState().clearDraft('3');
+  });
+
+  test('pointing at a channel that is not open fetches its newest page once', async () => {
+    serve({ channels: [ch('2', 'général', 'text'), ch('3', 'annonces', 'text')] });
+    const asked: string[] = [];
+    service.use(
+      http.get(`${API}/servers/1/channels/:cid/messages`, ({ params }) => {
+        asked.push(String(params.cid));
+        return HttpResponse.json([]);
+      }),
+    );
+    renderSidebar('/servers/1/channels/3');
+    const general = await screen.findByRole('button', { name: /général/ });
+    fireEvent.pointerEnter(general);
+    fireEvent.pointerEnter(general);
+    fireEvent.pointerEnter(screen.getByRole('button', { name: /annonces/ }));
+    await vi.waitFor(() => expect(asked).toEqual(['2']));
   });
 });

@@ -9,7 +9,7 @@ import { useUnreadStore } from '../core/notifications/unreadStore';
 import { useGatewayStore, type GatewayMessage } from '../core/gateway/gateway';
 import { channelIdFromPath } from '../core/preferences/layout';
 import { useSplitStore } from '../core/preferences/splitStore';
-import { mentionsQuery } from '../messaging';
+import { firstPageQuery, mentionsQuery, useDraftsStore, useMessageStore } from '../messaging';
 import { ask } from '../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { ARCHIVED, PSEUDO_GROUPS, buildGroups, filterGroups, readCollapsed, reorderWithin, shownChannels, splitChannels, writeCollapsed, type ChannelGroup } from './channelGroups';
@@ -45,6 +45,15 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
   const [createIn, setCreateIn] = useState<{ category: Category | null } | null>(null);
   const [password, setPassword] = useState<Channel | null>(null);
   const [drag, setDrag] = useState<{ id: string; over: string | null } | null>(null);
+  const typing = useMessageStore((s) => s.typing);
+  const drafts = useDraftsStore((s) => s.drafts);
+  const [, redraw] = useState(0);
+
+  // Relative times and marks that depend on the clock follow once a minute.
+  useEffect(() => {
+    const timer = setInterval(() => redraw((n) => n + 1), 60_000);
+    return () => clearInterval(timer);
+  }, []);
 
   // Another server: fresh filter.
   useEffect(() => setFilter(''), [serverId]);
@@ -168,9 +177,12 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
       unread={marks.channelUnread(c.id)}
       muted={marks.channelMuted(c.id) || marks.serverMuted(serverId)}
       mentioned={mentionedChannels.has(c.id)}
+      typing={Object.keys(typing[c.id] ?? {}).length > 0}
+      draft={!!drafts[c.id]}
       dragOver={drag?.over === c.id && drag.id !== c.id}
       dragging={drag?.id === c.id}
       onOpen={() => open(c)}
+      onPoint={() => void queryClient.prefetchQuery(firstPageQuery(serverId, c.id))}
       onMiddle={() => (c.type === 'text' || c.type === 'announcement') && useSplitStore.getState().setSplitChannel(c.id)}
       onMenu={(x, y, touch) => setMenu({ kind: 'channel', channel: c, touch, x, y })}
       onArchive={() => call(serverCalls.toggleArchive(serverId, c.id), "Erreur lors de l'archivage")}

@@ -1,3 +1,5 @@
+import './TypingDots.css';
+
 /** Three dots bouncing one after the other beside a typing line. */
 export function TypingDots() {
   return (
