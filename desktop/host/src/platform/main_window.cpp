@@ -1,6 +1,6 @@
 #include "platform/main_window.hpp"
 
-#include "core/window_icon.hpp"
+#include "window_icon.hpp"
 
 namespace qn {
 
