@@ -62,6 +62,12 @@ console.log(`largest file:        ${rows[0].file} (${rows[0].br.toLocaleString('
 const threeMark = /WebGLRenderer|THREE\.WebGLRenderer/;
 const threeFiles = rows.filter((r) => r.file.endsWith('.js') && threeMark.test(r.text)).map((r) => r.file);
 const threeEager = threeFiles.filter((f) => firstLoadNames.has(f));
-const hljsFull = rows.filter((r) => r.file.endsWith('.js') && /\b(?:cos|isbl|mipsasm|x86asm)\b/.test(r.text) && r.text.includes('highlightAuto')).map((r) => r.file);
+// The common build registers about 36 languages, the full one about 190: count the distinct names registered.
+const HLJS_FULL_AT = 80;
+const registered = (text) => new Set([...text.matchAll(/registerLanguage\(\s*[`'"]([\w.+-]+)[`'"]/g)].map((m) => m[1])).size;
+const hljsCounts = rows.filter((r) => r.file.endsWith('.js')).map((r) => ({ file: r.file, n: registered(r.text) })).filter((r) => r.n > 0);
+const hljsFull = hljsCounts.filter((r) => r.n >= HLJS_FULL_AT).map((r) => `${r.file} (${r.n} languages)`);
 console.log(`three.js chunks:     ${threeFiles.join(', ') || 'none'}${threeEager.length ? `   IN FIRST LOAD: ${threeEager.join(', ')}` : '   (lazy only)'}`);
-console.log(`highlight.js full:   ${hljsFull.length ? `YES in ${hljsFull.join(', ')}` : 'no'}`);
+console.log(
+  `highlight.js full:   ${hljsFull.length ? `YES in ${hljsFull.join(', ')}` : `no (${hljsCounts.map((r) => `${r.file}: ${r.n} languages`).join(', ') || 'not bundled'})`}`,
+);
