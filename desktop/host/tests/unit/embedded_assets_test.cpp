@@ -1,4 +1,4 @@
-// Checks the table generated from the real client bundle.
+// Checks the table generated from the real client bundle (generated/embedded_assets.cpp).
 #include <gtest/gtest.h>
 
 #include <set>
