@@ -31,8 +31,11 @@ export function totpCode(secret: string, timeMs = Date.now(), step = 30): string
   return bin.toString().padStart(6, '0');
 }
 
-/** Accepts the current step and one step either side, for clock drift. */
-export function verifyTotp(secret: string, code: string, timeMs = Date.now()): boolean {
-  if (!/^\d{6}$/.test(code)) return false;
-  return [-1, 0, 1].some((d) => totpCode(secret, timeMs + d * 30_000) === code);
+/** The time step this code belongs to: the current one or one either side, for clock drift. */
+export function totpStep(secret: string, code: string, timeMs = Date.now()): number | undefined {
+  if (!/^\d{6}$/.test(code)) return undefined;
+  const now = Math.floor(timeMs / 30_000);
+  return [1, 0, -1].map((d) => now + d).find((step) => totpCode(secret, step * 30_000) === code);
 }
+
+export const verifyTotp = (secret: string, code: string, timeMs = Date.now()) => totpStep(secret, code, timeMs) !== undefined;

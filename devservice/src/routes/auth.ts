@@ -1,10 +1,9 @@
 import type { FastifyInstance, FastifyReply } from 'fastify';
-import { takeVerification } from '../domain/codes.js';
+import { acceptTotp, clearFailures, recordFailure, requireAttemptsLeft, takeVerification } from '../domain/codes.js';
 import { fail } from '../domain/errors.js';
 import { sha256 } from '../domain/ids.js';
 import { checkPassword } from '../domain/passwords.js';
 import { endSessionOf, issueTicket, openSession, renewSession, type TokenPair } from '../domain/sessions.js';
-import { verifyTotp } from '../domain/totp.js';
 import { addUser, findUserByEmail, findUserByName, publicSelf, type User } from '../domain/users.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
@@ -28,9 +27,16 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!user || !checkPassword(password, user.password_hash)) throw fail(401, 'Email ou mot de passe incorrect');
     if (user.totp_secret) {
       if (!code) throw fail(401, 'totp_required');
+      const codes = ctx.state.codes;
+      const key = `totp:${user.id}`;
+      requireAttemptsLeft(codes, key);
       const backupIdx = user.backup_codes.indexOf(sha256(code));
       if (backupIdx >= 0) user.backup_codes.splice(backupIdx, 1);
-      else if (!verifyTotp(user.totp_secret, code)) throw fail(401, 'totp_required');
+      else if (!acceptTotp(codes, user.id, user.totp_secret, code)) {
+        recordFailure(codes, key);
+        throw fail(401, 'totp_required');
+      }
+      clearFailures(codes, key);
     }
     return signIn(reply, user);
   });
@@ -49,9 +55,16 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/auth/verify-email', async (req, reply) => {
     const email = str(req.body, 'email')?.trim().toLowerCase() ?? '';
-    const userId = takeVerification(ctx.state.codes, email, str(req.body, 'code') ?? '');
+    const codes = ctx.state.codes;
+    const key = `email:${email}`;
+    requireAttemptsLeft(codes, key);
+    const userId = takeVerification(codes, email, str(req.body, 'code') ?? '');
     const user = userId === undefined ? undefined : ctx.state.users.byId.get(userId);
-    if (!user) throw fail(400, 'Code invalide ou expiré');
+    if (!user) {
+      recordFailure(codes, key);
+      throw fail(400, 'Code invalide ou expiré');
+    }
+    clearFailures(codes, key);
     user.email_verified = true;
     return signIn(reply, user);
   });

@@ -1,6 +1,10 @@
-import { describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { totpCode } from '../../src/domain/totp.js';
 import { ALICE, CAROL, service } from '../helpers.js';
+
+afterEach(() => {
+  vi.useRealTimers();
+});
 
 describe('login', () => {
   test('demo user gets tokens, the user record without secrets, and session cookies', async () => {
@@ -67,6 +71,73 @@ describe('second factor', () => {
     expect(again.json).toEqual({ error: 'totp_required' });
     await call('POST', '/__test/reset');
     expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: 'a1b2-c3d4' } })).status).toBe(200);
+  });
+});
+
+describe('one-time codes', () => {
+  const SECRET = 'JBSWY3DPEHPK3PXP';
+
+  test('a TOTP code signs in once; the same code or an older one is refused afterwards', async () => {
+    const { call } = await service();
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() });
+    const earlier = totpCode(SECRET, Date.now() - 30_000);
+    const current = totpCode(SECRET);
+    expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: current } })).status).toBe(200);
+    expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: current } })).json).toEqual({ error: 'totp_required' });
+    expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: earlier } })).json).toEqual({ error: 'totp_required' });
+    vi.setSystemTime(Date.now() + 30_000);
+    expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: totpCode(SECRET) } })).status).toBe(200);
+  });
+
+  type Attempts = { good: () => unknown; bad: unknown; url: string; other: unknown };
+  const cases: [string, Attempts][] = [
+    [
+      'the second factor of a sign-in',
+      {
+        url: '/api/auth/login',
+        good: () => ({ ...CAROL, totp_code: totpCode(SECRET) }),
+        bad: { ...CAROL, totp_code: '000000' },
+        other: { email: 'erin@quillnest.test', password: 'quillnest-demo', totp_code: '000000' },
+      },
+    ],
+    [
+      'an e-mail verification',
+      {
+        url: '/api/auth/verify-email',
+        good: () => ({ email: 'bob@quillnest.test', code: '4821' }),
+        bad: { email: 'bob@quillnest.test', code: '1111' },
+        other: { email: 'erin@quillnest.test', code: '1111' },
+      },
+    ],
+  ];
+
+  test.each(cases)('%s: five failures in ten minutes lock the account with a 429 and a wait, even for the right code', async (_name, a) => {
+    const { call } = await service();
+    await call('POST', '/__test/seed/users', { body: { users: [{ username: 'erin', email: 'erin@quillnest.test', password: 'quillnest-demo', totp_secret: SECRET }] } });
+    await call('POST', '/__test/verification', { body: { email: 'bob@quillnest.test', code: '4821' } });
+    await call('POST', '/__test/verification', { body: { email: 'erin@quillnest.test', code: '9999' } });
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() });
+    for (let i = 0; i < 5; i++) expect((await call('POST', a.url, { body: a.bad })).status).not.toBe(429);
+    const locked = await call('POST', a.url, { body: a.good() });
+    expect(locked.status).toBe(429);
+    expect(locked.json).toEqual({ error: 'Trop de tentatives. Réessaie dans 10 min.', retry_after: 600 });
+    // another account is not concerned
+    expect((await call('POST', a.url, { body: a.other })).status).not.toBe(429);
+
+    vi.setSystemTime(Date.now() + 4 * 60_000);
+    expect((await call('POST', a.url, { body: a.good() })).json).toMatchObject({ error: 'Trop de tentatives. Réessaie dans 6 min.', retry_after: 360 });
+    vi.setSystemTime(Date.now() + 6 * 60_000);
+    expect((await call('POST', a.url, { body: a.good() })).status).toBe(200);
+  });
+
+  test('a success clears the count of failures', async () => {
+    const { call } = await service();
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() });
+    for (let i = 0; i < 4; i++) await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: '000000' } });
+    expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: totpCode(SECRET) } })).status).toBe(200);
+    for (let i = 0; i < 4; i++) await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: '000000' } });
+    vi.setSystemTime(Date.now() + 30_000);
+    expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: totpCode(SECRET) } })).status).toBe(200);
   });
 });
 
