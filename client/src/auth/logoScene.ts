@@ -1,4 +1,5 @@
 import * as THREE from 'three';
+import { browserLoopEnv, startLogoLoop } from './logoLoop';
 
 const BURST_SECONDS = 1.8;
 const SPARKS = 5;
@@ -73,17 +74,11 @@ export function startLogoScene(canvas: HTMLCanvasElement, size: number): () => v
   sparks.position.set(0.55, 0.55, 0.15);
   scene.add(sparks);
 
-  const start = performance.now();
-  let frame = 0;
-
-  const draw = () => {
-    frame = requestAnimationFrame(draw);
-    if (document.hidden) return;
-    const t = (performance.now() - start) / 1000;
+  const draw = (t: number) => {
     group.rotation.y = 0.55 + 0.42 * Math.sin(0.45 * t);
     group.rotation.x = -0.16 + 0.05 * Math.sin(0.7 * t);
     const phase = (t % BURST_SECONDS) / BURST_SECONDS;
-    if (phase < 0.35) {
+    if (t > 0 && phase < 0.35) {
       const p = phase / 0.35;
       sparkMat.opacity = 0.9 * Math.sin(Math.PI * p);
       for (let k = 0; k < SPARKS; k++) {
@@ -99,17 +94,10 @@ export function startLogoScene(canvas: HTMLCanvasElement, size: number): () => v
     renderer.render(scene, camera);
   };
 
-  // The loop stops entirely while hidden and resumes when the page shows again.
-  const onVisibility = () => {
-    cancelAnimationFrame(frame);
-    if (!document.hidden) frame = requestAnimationFrame(draw);
-  };
-  document.addEventListener('visibilitychange', onVisibility);
-  frame = requestAnimationFrame(draw);
+  const stopLoop = startLogoLoop(draw, browserLoopEnv());
 
   return () => {
-    cancelAnimationFrame(frame);
-    document.removeEventListener('visibilitychange', onVisibility);
+    stopLoop();
     for (const obj of [bodyGeo, bodyMat, slabGeo, slabMat, sparkGeo, sparkMat]) obj.dispose();
     renderer.dispose();
   };
