@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/content_policy.hpp"
@@ -46,6 +47,8 @@ struct BuildInputs {
 };
 
 BuildInputs compiled_build_inputs();
+// The configured service origin without its trailing slashes; throws unless it is http(s) with a host.
+std::string service_origin_setting(std::string_view configured);
 AppSettings build_settings(const BuildInputs& in);
 
 }  // namespace qn

@@ -32,8 +32,26 @@ TEST(Settings, DevelopmentBuildLoadsTheDevServer) {
   EXPECT_EQ(s.page_origin, "http://localhost:5173");
 }
 
+TEST(Settings, ServiceOriginLosesTrailingSlashesAsInTheClient) {
+  struct Case {
+    std::string configured, origin;
+  } cases[] = {
+      {"https://chat.example.org", "https://chat.example.org"},
+      {"https://chat.example.org/", "https://chat.example.org"},
+      {"https://chat.example.org///", "https://chat.example.org"},
+      {"http://127.0.0.1:8787/", "http://127.0.0.1:8787"},
+  };
+  for (const auto& c : cases) {
+    const AppSettings s = build_settings(inputs(c.configured));
+    EXPECT_EQ(s.service_origin, c.origin) << c.configured;
+    // The policy names the same origin, with nothing left of the slash.
+    EXPECT_NE(s.content_policy.header().find("connect-src 'self' " + c.origin + " "), std::string::npos) << c.configured;
+    EXPECT_EQ(s.content_policy.header().find(c.origin + "/"), std::string::npos) << c.configured;
+  }
+}
+
 TEST(Settings, RejectsUnusableBuildInputs) {
-  for (const char* origin : {"", "chat.example.org", "ftp://chat.example.org", "https://chat.example.org/"})
+  for (const char* origin : {"", "/", "chat.example.org", "ftp://chat.example.org", "https://", "https:///", "http://"})
     EXPECT_THROW(build_settings(inputs(origin)), std::invalid_argument) << origin;
   BuildInputs no_id = inputs();
   no_id.identifier = "quillnest";
