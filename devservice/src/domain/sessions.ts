@@ -8,6 +8,11 @@ export interface Session {
   refresh_hash: string;
   /** earlier refresh tokens of this session; showing one again revokes the session */
   spent_hashes: Set<string>;
+  /**
+   * The token the last renewal replaced, still good until `until`: a renewal cut short (a reload while
+   * it was in flight) leaves the client with it. It answers the current pair again.
+   */
+  previous: { hash: string; until: number; current: string } | null;
   created_at: string;
 }
 
@@ -35,6 +40,8 @@ export interface TokenPair {
 }
 
 const WS_TICKET_TTL_MS = 30_000;
+/** How long a replaced refresh token still renews. */
+export const REFRESH_GRACE_MS = 10_000;
 
 export function issueAccess(sessions: Sessions, userId: string, sessionId: string, ttlSeconds: number): string {
   const access = newToken();
@@ -45,7 +52,7 @@ export function issueAccess(sessions: Sessions, userId: string, sessionId: strin
 export function openSession(sessions: Sessions, userId: string, ttlSeconds: number): TokenPair {
   const id = newToken();
   const refresh = newToken();
-  sessions.byId.set(id, { id, user_id: userId, refresh_hash: sha256(refresh), spent_hashes: new Set(), created_at: new Date().toISOString() });
+  sessions.byId.set(id, { id, user_id: userId, refresh_hash: sha256(refresh), spent_hashes: new Set(), previous: null, created_at: new Date().toISOString() });
   return { access_token: issueAccess(sessions, userId, id, ttlSeconds), refresh_token: refresh };
 }
 
@@ -55,17 +62,26 @@ export function closeSession(sessions: Sessions, sessionId: string) {
   for (const [k, v] of sessions.accessTokens) if (v.session_id === sessionId) sessions.accessTokens.delete(k);
 }
 
-/** A new pair for a valid refresh token; a spent one was copied, so its whole session ends. */
-export function renewSession(sessions: Sessions, refreshToken: string, ttlSeconds: number): TokenPair {
+const inGrace = (session: Session, hash: string, now: number) => session.previous?.hash === hash && now <= session.previous.until;
+
+/**
+ * A new pair for the current refresh token; the token it replaces answers the same pair again for a
+ * short while. A spent one shown later was copied, so its whole session ends.
+ */
+export function renewSession(sessions: Sessions, refreshToken: string, ttlSeconds: number, now = Date.now()): TokenPair {
   const hash = sha256(refreshToken);
   for (const session of sessions.byId.values()) {
     if (session.refresh_hash === hash) {
       const refresh = newToken();
-      session.spent_hashes.add(hash);
+      if (session.previous) session.spent_hashes.add(session.previous.hash);
+      session.previous = { hash, until: now + REFRESH_GRACE_MS, current: refresh };
       session.refresh_hash = sha256(refresh);
       return { access_token: issueAccess(sessions, session.user_id, session.id, ttlSeconds), refresh_token: refresh };
     }
-    if (session.spent_hashes.has(hash)) {
+    if (inGrace(session, hash, now)) {
+      return { access_token: issueAccess(sessions, session.user_id, session.id, ttlSeconds), refresh_token: session.previous!.current };
+    }
+    if (session.spent_hashes.has(hash) || session.previous?.hash === hash) {
       closeSession(sessions, session.id);
       break;
     }
@@ -73,10 +89,10 @@ export function renewSession(sessions: Sessions, refreshToken: string, ttlSecond
   throw fail(401, 'Session expirée');
 }
 
-/** Sign-out: ends the session whose current refresh token this is; anything else is ignored. */
-export function endSessionOf(sessions: Sessions, refreshToken: string) {
+/** Sign-out: ends the session whose current (or just replaced) refresh token this is; anything else is ignored. */
+export function endSessionOf(sessions: Sessions, refreshToken: string, now = Date.now()) {
   const hash = sha256(refreshToken);
-  for (const session of sessions.byId.values()) if (session.refresh_hash === hash) closeSession(sessions, session.id);
+  for (const session of sessions.byId.values()) if (session.refresh_hash === hash || inGrace(session, hash, now)) closeSession(sessions, session.id);
 }
 
 /** The user id an access token stands for, if it is live. */

@@ -166,13 +166,32 @@ describe('access and refresh', () => {
     expect((await call('GET', '/api/users/me', { token: renewed.json.access_token as string })).status).toBe(200);
   });
 
-  test('refresh tokens rotate; showing a spent one ends the session', async () => {
+  test('refresh tokens rotate; showing a spent one after the grace period ends the session', async () => {
     const { call, refresh } = await signedIn();
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() });
     const next = (await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } })).json;
+    vi.setSystemTime(Date.now() + 10_001);
     expect((await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } })).status).toBe(401);
     // The session is gone, so even the newest tokens stop working.
     expect((await call('POST', '/api/auth/refresh', { body: { refresh_token: next.refresh_token } })).status).toBe(401);
     expect((await call('GET', '/api/users/me', { token: next.access_token as string })).status).toBe(401);
+  });
+
+  test('within ten seconds of a renewal the previous token answers the current pair again, so a renewal cut by a reload keeps the session', async () => {
+    const { call, refresh } = await signedIn();
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() });
+    const first = (await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } })).json;
+    vi.setSystemTime(Date.now() + 10_000);
+    const again = await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } });
+    expect(again.status).toBe(200);
+    expect(again.json.refresh_token).toBe(first.refresh_token);
+    expect(again.json.access_token).not.toBe(first.access_token);
+    expect(again.res.cookies.find((c) => c.name === 'qn_refresh')?.value).toBe(first.refresh_token);
+    for (const access of [first.access_token, again.json.access_token] as string[]) expect((await call('GET', '/api/users/me', { token: access })).status).toBe(200);
+    // the current token rotates as usual, and the session goes on
+    const later = await call('POST', '/api/auth/refresh', { body: { refresh_token: first.refresh_token } });
+    expect(later.status).toBe(200);
+    expect((await call('GET', '/api/users/me', { token: later.json.access_token as string })).status).toBe(200);
   });
 
   test('the browser renews through its refresh cookie', async () => {
