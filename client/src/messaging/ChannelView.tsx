@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router';
-import { unreadPrefix } from '../shared/usePageTitle';
+import { usePageTitle } from '../shared/usePageTitle';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { MembersPanel } from '../servers';
 import { MessageList } from './list/MessageList';
@@ -51,13 +51,7 @@ export function ChannelView(p: Props) {
     [],
   );
 
-  useEffect(() => {
-    if (p.inSplit || !channelName) return;
-    document.title = `${unreadPrefix(document.title)}#${channelName} — ${p.serverName} | Quillnest`;
-    return () => {
-      document.title = `${unreadPrefix(document.title)}Quillnest`;
-    };
-  }, [p.inSplit, channelName, p.serverName]);
+  usePageTitle(p.inSplit || !channelName ? null : `#${channelName} — ${p.serverName}`);
 
   const toggle = (which: Panel) => setPanel((cur) => (cur === which ? (narrow ? 'none' : 'members') : which));
   useEffect(() => {

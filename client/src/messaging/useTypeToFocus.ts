@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 
-const finePointer = () => window.matchMedia?.('(pointer: fine)').matches ?? false;
+export const finePointer = () => window.matchMedia?.('(pointer: fine)').matches ?? false;
 
 function typingElsewhere(doc: Document): boolean {
   const el = doc.activeElement as HTMLElement | null;

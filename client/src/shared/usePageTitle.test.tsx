@@ -2,7 +2,7 @@ import { describe, expect, test } from 'vitest';
 import { render } from '@testing-library/react';
 import { usePageTitle } from './usePageTitle';
 
-function Page({ title }: { title: string }) {
+function Page({ title }: { title: string | null }) {
   usePageTitle(title);
   return null;
 }
@@ -24,5 +24,12 @@ describe('usePageTitle', () => {
     document.title = '(abc) Quillnest';
     render(<Page title="Amis" />);
     expect(document.title).toBe('Amis | Quillnest');
+  });
+
+  test('no title leaves the one there, mounted and unmounted', () => {
+    document.title = '(2) Amis | Quillnest';
+    const { unmount } = render(<Page title={null} />);
+    unmount();
+    expect(document.title).toBe('(2) Amis | Quillnest');
   });
 });

@@ -7,8 +7,10 @@ export function unreadPrefix(title: string): string {
   return /^\(\d+\)\s+/.exec(title)?.[0] ?? '';
 }
 
-export function usePageTitle(title: string): void {
+/** `null` leaves the title alone (a page shown beside the main one). */
+export function usePageTitle(title: string | null): void {
   useEffect(() => {
+    if (title === null) return;
     document.title = `${unreadPrefix(document.title)}${title} | ${SUFFIX}`;
     return () => {
       document.title = `${unreadPrefix(document.title)}${SUFFIX}`;

@@ -2,7 +2,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from
 import toast from 'react-hot-toast';
 import { BarChart3, CalendarClock, Mic, Paperclip, Reply, SendHorizontal, Timer, X, Zap } from 'lucide-react';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
-import { useTypeToFocus } from '../useTypeToFocus';
+import { finePointer, useTypeToFocus } from '../useTypeToFocus';
 import { AutocompletePopup } from './AutocompletePopup';
 import { ExpiryPopover, expiryLabel } from './ExpiryPopover';
 import { FileDropOverlay } from './FileDropOverlay';
@@ -54,8 +54,6 @@ const PICKERS_AVAILABLE = false;
 const MAX_AREA_HEIGHT = 144;
 
 type Popover = 'expiry' | 'quick' | 'scheduled' | 'poll' | null;
-
-const finePointer = () => window.matchMedia?.('(pointer: fine)').matches ?? false;
 
 export function MessageInput({ channelId, serverId, placeholder, onSend, onEdit, replyTo, onCancelReply, sending }: MessageInputProps) {
   const draft = useDraftSync(channelId);
