@@ -1,4 +1,4 @@
-import type { FastifyInstance, FastifyReply } from 'fastify';
+import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
 import { acceptTotp, clearFailures, recordFailure, requireAttemptsLeft, takeVerification } from '../domain/codes.js';
 import { fail } from '../domain/errors.js';
 import { sha256 } from '../domain/ids.js';
@@ -6,6 +6,7 @@ import { checkPassword } from '../domain/passwords.js';
 import { endSessionOf, issueTicket, openSession, renewSession, type TokenPair } from '../domain/sessions.js';
 import { addUser, findUserByEmail, findUserByName, publicSelf, type User } from '../domain/users.js';
 import { currentUser } from '../http/authenticate.js';
+import { bearerMode } from '../http/clientMode.js';
 import type { Ctx } from '../http/context.js';
 import { REFRESH_COOKIE, clearSessionCookies, setSessionCookies } from '../http/cookies.js';
 import { str } from '../http/request.js';
@@ -13,9 +14,14 @@ import { str } from '../http/request.js';
 const EMAIL_RE = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 export function authRoutes(app: FastifyInstance, ctx: Ctx) {
-  const signIn = (reply: FastifyReply, user: User) => {
+  /** Cookies for everyone; the refresh token in the body only for a caller in bearer mode. */
+  const tokenAnswer = (req: FastifyRequest, reply: FastifyReply, pair: TokenPair) => {
+    setSessionCookies(reply, pair);
+    return bearerMode(req, ctx.options.corsOrigins) ? pair : { access_token: pair.access_token };
+  };
+  const signIn = (req: FastifyRequest, reply: FastifyReply, user: User) => {
     const pair = openSession(ctx.state.sessions, user.id, ctx.options.accessTtl);
-    return { ...tokenAnswer(reply, pair), user: publicSelf(user) };
+    return { ...tokenAnswer(req, reply, pair), user: publicSelf(user) };
   };
 
   app.post('/auth/login', async (req, reply) => {
@@ -38,7 +44,7 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
       }
       clearFailures(codes, key);
     }
-    return signIn(reply, user);
+    return signIn(req, reply, user);
   });
 
   app.post('/auth/register', async (req, reply) => {
@@ -50,7 +56,7 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     if (password.length < 8) throw fail(400, 'Le mot de passe doit faire au moins 8 caractères');
     if (findUserByEmail(ctx.state.users, email)) throw fail(409, 'Cet email est déjà utilisé');
     if (findUserByName(ctx.state.users, username)) throw fail(409, "Ce nom d'utilisateur est déjà pris");
-    return signIn(reply, addUser(ctx.state, { username, email, password }));
+    return signIn(req, reply, addUser(ctx.state, { username, email, password }));
   });
 
   app.post('/auth/verify-email', async (req, reply) => {
@@ -66,14 +72,14 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     }
     clearFailures(codes, key);
     user.email_verified = true;
-    return signIn(reply, user);
+    return signIn(req, reply, user);
   });
 
   app.post('/auth/refresh', async (req, reply) => {
     const token = str(req.body, 'refresh_token') ?? req.cookies[REFRESH_COOKIE];
     if (!token) throw fail(401, 'Session expirée');
     try {
-      return tokenAnswer(reply, renewSession(ctx.state.sessions, token, ctx.options.accessTtl));
+      return tokenAnswer(req, reply, renewSession(ctx.state.sessions, token, ctx.options.accessTtl));
     } catch (err) {
       clearSessionCookies(reply);
       throw err;
@@ -91,10 +97,4 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     return { ticket: issueTicket(ctx.state.sessions, user.id) };
   });
-}
-
-/** Both credential forms: cookies for a browser, the pair in the body for the desktop host. */
-function tokenAnswer(reply: FastifyReply, pair: TokenPair): TokenPair {
-  setSessionCookies(reply, pair);
-  return pair;
 }

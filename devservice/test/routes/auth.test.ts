@@ -218,6 +218,37 @@ describe('access and refresh', () => {
   });
 });
 
+describe('credential forms', () => {
+  const BROWSER = { origin: 'http://127.0.0.1:8787', 'sec-fetch-site': 'same-origin' };
+  const forms: [string, boolean, Record<string, string>][] = [
+    ['a page the service served (fetch metadata)', false, BROWSER],
+    ['a page the service served, in a browser without fetch metadata', false, { origin: 'http://127.0.0.1:8787' }],
+    ['the desktop host', true, { origin: 'quillnest://localhost', 'sec-fetch-site': 'cross-site' }],
+    ['the desktop host, without fetch metadata', true, { origin: 'quillnest://localhost' }],
+    ['a program (no Origin)', true, {}],
+  ];
+
+  test.each(forms)('%s: refresh token in the body: %s; always in the HttpOnly cookie', async (_who, inBody, headers) => {
+    const { call } = await service();
+    await call('POST', '/__test/verification', { body: { email: 'bob@quillnest.test', code: '4821' } });
+    const answers = [
+      await call('POST', '/api/auth/login', { body: ALICE, headers }),
+      await call('POST', '/api/auth/register', { body: { username: 'dave', email: 'dave@quillnest.test', password: 'longenough' }, headers }),
+      await call('POST', '/api/auth/verify-email', { body: { email: 'bob@quillnest.test', code: '4821' }, headers }),
+    ];
+    const cookie = answers[0]!.res.cookies.find((c) => c.name === 'qn_refresh')!;
+    answers.push(await call('POST', '/api/auth/refresh', { body: {}, cookies: { qn_refresh: cookie.value }, headers }));
+    for (const a of answers) {
+      expect(a.status).toBe(200);
+      expect(a.json.access_token).toEqual(expect.any(String));
+      expect('refresh_token' in a.json).toBe(inBody);
+      const refreshCookie = a.res.cookies.find((c) => c.name === 'qn_refresh');
+      expect(refreshCookie).toMatchObject({ httpOnly: true, path: '/api/auth' });
+      if (inBody) expect(a.json.refresh_token).toBe(refreshCookie!.value);
+    }
+  });
+});
+
 describe('registration and verification', () => {
   test('a new account is signed in at once and can sign in again', async () => {
     const { call } = await service();
