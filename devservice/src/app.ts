@@ -80,7 +80,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
 
   uploadRoutes(app, ctx);
   ctx.gateway = gatewayRoutes(app, () => ctx.state);
-  if (options.control) controlRoutes(app, ctx);
+  if (options.control) await controlRoutes(app, ctx);
 
   const dist = options.distDir ? resolve(options.distDir) : null;
   if (dist && existsSync(join(dist, 'index.html'))) {

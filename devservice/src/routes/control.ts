@@ -8,8 +8,26 @@ import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
 import type { Ctx } from '../http/context.js';
 import { str } from '../http/request.js';
 
-/** Test-only control API; mounted only when the service runs with its control flag. */
-export function controlRoutes(app: FastifyInstance, ctx: Ctx) {
+const JSON_TYPE = /^application\/json\s*(;|$)/i;
+
+/**
+ * Test-only control API; mounted only when the service runs with its control flag. Every call but a read
+ * must be JSON: a page of another site can send a form, plain text or nothing without asking first, but
+ * not JSON, which needs a CORS preflight that only the allowed origins pass.
+ */
+export async function controlRoutes(root: FastifyInstance, ctx: Ctx) {
+  await root.register(async (app) => {
+    app.addHook('onRequest', async (req, reply) => {
+      if (req.method === 'GET' || req.method === 'HEAD' || req.method === 'OPTIONS') return;
+      if (!JSON_TYPE.test(req.headers['content-type'] ?? '')) {
+        return reply.status(415).send({ error: 'Le corps doit être du JSON (Content-Type: application/json)' });
+      }
+    });
+    routes(app, ctx);
+  });
+}
+
+function routes(app: FastifyInstance, ctx: Ctx) {
   app.post('/__test/reset', async () => {
     ctx.state = demoState();
     ctx.gateway?.reset();

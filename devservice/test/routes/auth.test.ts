@@ -69,7 +69,7 @@ describe('second factor', () => {
     expect(first.status).toBe(200);
     const again = await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: 'a1b2-c3d4' } });
     expect(again.json).toEqual({ error: 'totp_required' });
-    await call('POST', '/__test/reset');
+    await call('POST', '/__test/reset', { body: {} });
     expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: 'a1b2-c3d4' } })).status).toBe(200);
   });
 });
@@ -158,7 +158,7 @@ describe('access and refresh', () => {
 
   test('an expired access token is refused until a refresh gives a new one', async () => {
     const { call, access, refresh } = await signedIn();
-    await call('POST', '/__test/expire-tokens');
+    await call('POST', '/__test/expire-tokens', { body: {} });
     expect(await call('GET', '/api/users/me', { token: access })).toMatchObject({ status: 401, json: { error: 'Session expirée' } });
     const renewed = await call('POST', '/api/auth/refresh', { body: { refresh_token: refresh } });
     expect(renewed.status).toBe(200);
