@@ -96,7 +96,15 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
     if (d.to === 'users') {
       for (const id of d.userIds) for (const c of gw.connections.get(id) ?? []) send(c, d.event);
     } else {
-      for (const set of gw.connections.values()) for (const c of set) if (c.channels.has(d.channelId)) send(c, d.event);
+      // Access is checked again at each event: a member removed from the server (kick, leave, ban) or a
+      // deleted channel ends the subscription on connections that are already open.
+      for (const set of gw.connections.values()) {
+        for (const c of set) {
+          if (!c.channels.has(d.channelId)) continue;
+          if (gw.channelAccess(state(), c.userId, d.channelId)) send(c, d.event);
+          else c.channels.delete(d.channelId);
+        }
+      }
     }
   });
   app.addHook('onClose', async () => {

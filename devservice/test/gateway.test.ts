@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import WebSocket from 'ws';
 import { publish, publishToChannel } from '../src/domain/events.js';
-import { ALICE, service, BOB } from './helpers.js';
+import { ALICE, BOB, DAVE, service } from './helpers.js';
 
 
 async function started(opts: { channelAccess?: boolean } = {}) {
@@ -158,6 +158,49 @@ describe('fan-out and presence', () => {
     const g = await started();
     const r = await g.call('PATCH' as 'PUT', url, { token: await g.login(ALICE), body });
     expect(r.json).toEqual({ error });
+  });
+});
+
+describe('leaving a server', () => {
+  test.each([
+    ['kicked', (g: Awaited<ReturnType<typeof started>>, t: { alice: string; dave: string }, daveId: string) =>
+      g.call('POST', `/api/servers/1/members/${daveId}/kick`, { token: t.alice, body: {} })],
+    ['leaving', (g: Awaited<ReturnType<typeof started>>, t: { alice: string; dave: string }) =>
+      g.call('POST', '/api/servers/1/leave', { token: t.dave, body: {} })],
+  ])('once %s, a member gets no more channel events of the server on an open connection', async (_how, leave) => {
+    const g = await started();
+    await g.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
+    const t = { alice: await g.login(ALICE), dave: await g.login(DAVE) };
+    const daveId = [...g.ctx.state.users.byId.values()].find((u) => u.username === 'dave')!.id;
+    expect((await g.call('POST', '/api/servers/join/quillnest-cafe', { token: t.dave, body: {} })).status).toBe(200);
+    const b = open(g.port, await g.ticket(await g.login(BOB)));
+    const d = open(g.port, await g.ticket(t.dave));
+    await Promise.all([b.opened, d.opened]);
+    for (const s of [b, d]) s.ws.send(JSON.stringify({ type: 'SUBSCRIBE_CHANNEL', channel_id: '7' }));
+    for (const s of [b, d]) s.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    await Promise.all([b.next('HEARTBEAT_ACK'), d.next('HEARTBEAT_ACK')]);
+    const msg = (await g.call('POST', '/api/servers/1/channels/7/messages', { token: t.alice, body: { content: 'avant' } })).json;
+    const edit = (content: string) => g.call('PATCH' as 'PUT', `/api/servers/1/channels/7/messages/${msg.id}`, { token: t.alice, body: { content } });
+    await edit('pendant');
+    await d.next('MESSAGE_UPDATE', (f) => f.content === 'pendant');
+
+    expect((await leave(g, t, daveId)).status).toBe(204);
+    await edit('après');
+    publish([daveId], { type: 'MARK' });
+    await b.next('MESSAGE_UPDATE', (f) => f.content === 'après');
+    await d.next('MARK');
+    expect(d.frames.filter((f) => f.type === 'MESSAGE_UPDATE')).toEqual([]);
+    // and subscribing again is refused
+    d.ws.send(JSON.stringify({ type: 'SUBSCRIBE_CHANNEL', channel_id: '7' }));
+    d.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    await d.next('HEARTBEAT_ACK');
+    await edit('encore');
+    publish([daveId], { type: 'MARK' });
+    await b.next('MESSAGE_UPDATE', (f) => f.content === 'encore');
+    await d.next('MARK');
+    expect(d.frames.filter((f) => f.type === 'MESSAGE_UPDATE')).toEqual([]);
+    b.ws.close();
+    d.ws.close();
   });
 });
 
