@@ -1,10 +1,12 @@
 """Idle CPU of the running host against the bare WebKitGTK window waking every 225 ms.
 
 Each program runs for two phases of QN_BENCH_IDLE_SECONDS (default 30): window shown, then hidden
-(closed to the tray; the bare window is unmapped with xdotool). CPU is user + system time of the
+(closed to the tray; the bare window is unmapped with xdotool). The host runs twice: on the sign-in
+page, and signed in as alice on #général (signed_in.mjs, against the local service). CPU is user + system time of the
 process and all its descendants. Also counts the files the host writes while idle (the tray frames
 must be written once at start-up and never again).
 """
+import json
 import os
 import signal
 import subprocess
@@ -57,17 +59,32 @@ def run(cmd, title, hide):
         proc.wait()
 
 
+def signed_in(testable):
+    out = subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "signed_in.mjs")],
+                         env=dict(os.environ, QN_TESTABLE_BIN=testable), capture_output=True, text=True, check=True)
+    figures = json.loads(out.stdout.strip().splitlines()[-1])
+    return figures["shown"], figures["hidden"]
+
+
 def main():
     host, bare = sys.argv[1], sys.argv[2]
+    testable = sys.argv[3] if len(sys.argv) > 3 else None
     (host_shown, host_hidden), host_writes = run([host], "Quillnest",
                                                  lambda wid: subprocess.run(["wmctrl", "-c", "Quillnest"]))
     (bare_shown, bare_hidden), _ = run([bare, "--timer"], "Bare",
                                        lambda wid: subprocess.run(["xdotool", "windowunmap", wid]))
     print(f"host-idle: {PHASE:.0f} s per phase, CPU % of one core")
-    print(f"  window shown   host {host_shown:6.2f} %   bare+timer {bare_shown:6.2f} %   "
-          f"ratio {host_shown / max(bare_shown, 0.01):.2f} (goal <= 1.50)")
-    print(f"  window hidden  host {host_hidden:6.2f} %   bare+timer {bare_hidden:6.2f} %   "
+    print(f"  sign-in page, shown    host {host_shown:6.2f} %   (goal <= 5 %)   bare+timer {bare_shown:6.2f} %")
+    print(f"  sign-in page, hidden   host {host_hidden:6.2f} %   bare+timer {bare_hidden:6.2f} %   "
           f"ratio {host_hidden / max(bare_hidden, 0.01):.2f} (goal <= 1.50)")
+    if testable and os.access(testable, os.X_OK):
+        in_shown, in_hidden = signed_in(testable)
+        print(f"  #général, shown        host {in_shown:6.2f} %   bare+timer {bare_shown:6.2f} %   "
+              f"ratio {in_shown / max(bare_shown, 0.01):.2f} (goal <= 1.50)")
+        print(f"  #général, hidden       host {in_hidden:6.2f} %   bare+timer {bare_hidden:6.2f} %   "
+              f"ratio {in_hidden / max(bare_hidden, 0.01):.2f} (goal <= 1.50)")
+    else:
+        print("  signed in: skipped (no test build; make test-host builds quillnest-testable)")
     print(f"  files written by the tray animation while idle: {host_writes:.1f} per minute (goal 0)")
 
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# usage: run.sh BUILD_DIR — idle CPU of the host against the bare window with a 225 ms timer.
+# usage: run.sh BUILD_DIR — idle CPU of the host (sign-in page, and signed in on #général through the test
+# build when it exists; the local service's port must be free) against the bare window with a 225 ms timer.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
@@ -10,4 +11,4 @@ exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   log=$(mktemp)
   /usr/bin/python3 "$0/../../desktop/host/tests/integration/desktop_stubs.py" "$log" &
   sleep 1
-  /usr/bin/python3 "$0/measure.py" "$1/host/quillnest" "$1/bench/bare_host"' "$here" "$build"
+  /usr/bin/python3 "$0/measure.py" "$1/host/quillnest" "$1/bench/bare_host" "$1/host/quillnest-testable"' "$here" "$build"

@@ -1,5 +1,6 @@
 import { createRoot } from 'react-dom/client';
 import { Root } from './app/Root';
+import { isDesktopHost } from './core/session/env';
 import { registerFeatures } from './app/registerFeatures';
 import { startFaviconAnimation } from './core/notifications/favicon';
 import { createQueryClient } from './core/shell/queryClient';
@@ -13,5 +14,6 @@ if ('serviceWorker' in navigator) {
 }
 
 registerFeatures();
-startFaviconAnimation();
+// The host window shows no page icon (its tray icon has its own animation): there it would only cost wake-ups.
+if (!isDesktopHost()) startFaviconAnimation();
 createRoot(document.getElementById('root')!).render(<Root queryClient={createQueryClient()} />);
