@@ -15,6 +15,7 @@
 #include "core/asset_server.hpp"
 #include "core/environment.hpp"
 #include "core/facility.hpp"
+#include "core/navigation_policy.hpp"
 #include "core/notification_request.hpp"
 #include "core/resource_dir.hpp"
 #include "core/settings.hpp"
@@ -27,6 +28,7 @@
 #include "platform/single_instance.hpp"
 #include "platform/tray.hpp"
 #include "platform/tray_animation.hpp"
+#include "platform/view_guard.hpp"
 #include "platform/window_state_store.hpp"
 
 namespace qn {
@@ -98,10 +100,12 @@ struct App {
   std::unique_ptr<DesktopNotifier> notifier;
   std::unique_ptr<Tray> tray;
   MainWindow main;
+  std::unique_ptr<ViewGuard> view_guard;
   SignalGuard close_to_tray;
   int exit_code = 0;
 
   Tray* tray_by_id(const std::string& id) { return tray && tray->id() == id ? tray.get() : nullptr; }
+  bool developer_tools() const { return settings.dev_server || options.developer_tools; }
 
   void show_main_window() {
     if (main.window && main.label == "main") present_window(main.window);
@@ -166,7 +170,11 @@ void setup(App& app) {
 gboolean on_loop_ready(gpointer data) {
   auto& app = *static_cast<App*>(data);
   app.main = create_main_window(app.settings.main_window, webkit_web_context_get_default(), app.content.get(),
-                                app.settings.dev_server, app.options.view_controlled_by_automation);
+                                app.developer_tools(), app.options.view_controlled_by_automation);
+  app.view_guard = std::make_unique<ViewGuard>(
+      app.main.view, NavigationPolicy(app.settings.page_origin), app.settings.main_window.url,
+      [](const std::string& uri) { open_external(uri); }, app.developer_tools());
+  webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   app.bridge->set_view(app.main.view);
   register_host_operations(*app.bridge, app.settings, app.main);
   app.window_state->restore(app.main.label, app.main.window);

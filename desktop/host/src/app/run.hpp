@@ -11,6 +11,8 @@ struct RunOptions {
   // main window's view once it has been created.
   std::function<void(WebKitWebContext*, std::function<WebKitWebView*()> main_view)> on_context;
   bool view_controlled_by_automation = false;
+  // The inspector and webview.toggle_devtools, as in a development build.
+  bool developer_tools = false;
   // Runs once the main window exists.
   std::function<void(WebKitWebView* main_view)> on_main_window;
 };

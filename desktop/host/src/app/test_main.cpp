@@ -64,5 +64,8 @@ void export_hooks(WebKitWebView* view) {
 }  // namespace
 
 int main() {
-  return qn::run({.on_context = qn::enable_automation, .view_controlled_by_automation = true, .on_main_window = export_hooks});
+  return qn::run({.on_context = qn::enable_automation,
+                  .view_controlled_by_automation = true,
+                  .developer_tools = true,
+                  .on_main_window = export_hooks});
 }

@@ -40,7 +40,6 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
                                          controlled_by_automation, nullptr));
 
   gtk_container_add(GTK_CONTAINER(mw.window), GTK_WIDGET(mw.view));
-  webkit_web_view_load_uri(mw.view, config.url.c_str());
   if (config.maximized) gtk_window_maximize(mw.window);
   if (config.fullscreen) gtk_window_fullscreen(mw.window);
   return mw;

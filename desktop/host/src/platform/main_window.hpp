@@ -15,8 +15,8 @@ struct MainWindow {
   WebKitWebView* view = nullptr;
 };
 
-// Builds the window and its web view from the window table and starts loading its page.
-// The window is not shown yet: geometry is restored first.
+// Builds the window and its web view from the window table. Nothing is loaded yet, so the
+// caller can guard the view first; the window is not shown yet: geometry is restored first.
 MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* context,
                               WebKitUserContentManager* content, bool developer_extras,
                               bool controlled_by_automation = false);
