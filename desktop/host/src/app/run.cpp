@@ -174,8 +174,8 @@ gboolean on_loop_ready(gpointer data) {
   app.view_guard = std::make_unique<ViewGuard>(
       app.main.view, NavigationPolicy(app.settings.page_origin), app.settings.main_window.url,
       [](const std::string& uri) { open_external(uri); }, app.developer_tools());
-  webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   app.bridge->set_view(app.main.view);
+  webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   register_host_operations(*app.bridge, app.settings, app.main);
   app.window_state->restore(app.main.label, app.main.window);
   if (app.settings.main_window.visible) gtk_widget_show_all(GTK_WIDGET(app.main.window));
@@ -258,7 +258,8 @@ int run(const RunOptions& options) {
   app.content = ObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   app.bridge = std::make_unique<Bridge>(app.settings.main_window.label,
                                         BridgePolicy(app.settings.main_window.label, app.settings.page_origin,
-                                                     app.settings.capabilities));
+                                                     app.settings.capabilities),
+                                        app.settings.page_origin);
   app.bridge->attach(app.content.get());
   if (app.facilities.init_all() == FacilityOutcome::ExitNow) return 0;
 

@@ -20,6 +20,14 @@ std::string origin_of(std::string_view uri) {
   return out;
 }
 
+std::string user_script_pattern(std::string_view page_origin) {
+  std::string origin = origin_of(page_origin);
+  if (origin.empty()) return {};
+  const auto host_start = origin.find("://") + 3;
+  if (const auto port = origin.find(':', host_start); port != std::string::npos) origin.erase(port);
+  return origin + "/*";
+}
+
 BridgePolicy::BridgePolicy(std::string main_label, std::string page_origin, std::vector<std::string> capabilities)
     : main_label_(std::move(main_label)), page_origin_(origin_of(page_origin)), capabilities_(std::move(capabilities)) {
   std::sort(capabilities_.begin(), capabilities_.end());

@@ -11,7 +11,7 @@ namespace qn {
 // What the host knows about a message that reached the bridge.
 struct BridgeMessage {
   std::string window_label;  // label of the window whose web view sent it
-  std::string page_uri;      // the web view's current address
+  std::string page_uri;      // the address of the document the web view last committed
   std::string body;          // JSON text: {"op": "...", "args": {...}}
 };
 
@@ -25,6 +25,10 @@ struct BridgeDecision {
 
 // "scheme://host[:port]" of an absolute URI, lower-cased scheme and host; empty when it has none.
 std::string origin_of(std::string_view uri);
+
+// The pattern that limits injected scripts to the app's pages: "scheme://host/*". WebKit's
+// patterns have no port, so a development server's port is left out.
+std::string user_script_pattern(std::string_view page_origin);
 
 class BridgePolicy {
  public:

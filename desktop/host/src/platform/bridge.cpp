@@ -76,17 +76,39 @@ void BridgeResponder::fail(const std::string& message) {
   reply_.reset();
 }
 
-Bridge::Bridge(std::string window_label, BridgePolicy policy)
-    : window_label_(std::move(window_label)), policy_(std::move(policy)) {}
+Bridge::Bridge(std::string window_label, BridgePolicy policy, std::string page_origin)
+    : window_label_(std::move(window_label)),
+      policy_(std::move(policy)),
+      script_pattern_(user_script_pattern(page_origin)) {}
 
 void Bridge::attach(WebKitUserContentManager* manager) {
   message_signal_ = connect_signal(manager, "script-message-with-reply-received::quillnest", on_message, this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandler, kBridgeWorld);
   add_page_script(manager, kPageScript);
-  UserScriptPtr relay(webkit_user_script_new_for_world(kWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
-                                                       nullptr, nullptr));
-  webkit_user_content_manager_add_script(manager, relay.get());
+  add_script(manager, kWorldScript, kBridgeWorld);
+}
+
+void Bridge::set_view(WebKitWebView* view) {
+  view_ = view;
+  committed_uri_.clear();
+  load_signal_ = connect_signal(view, "load-changed", on_load_changed, this);
+}
+
+void Bridge::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  const char* uri = webkit_web_view_get_uri(view);
+  static_cast<Bridge*>(self)->committed_uri_ = uri ? uri : "";
+}
+
+// `world`: nullptr for the page's own world.
+void Bridge::add_script(WebKitUserContentManager* manager, const char* source, const char* world) {
+  // Never injected into a page off the app, should one ever load.
+  const char* const allowed[] = {script_pattern_.c_str(), nullptr};
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  UserScriptPtr script(world ? webkit_user_script_new_for_world(source, frames, time, world, allowed, nullptr)
+                             : webkit_user_script_new(source, frames, time, allowed, nullptr));
+  webkit_user_content_manager_add_script(manager, script.get());
 }
 
 void Bridge::deliver_event(const nlohmann::json& event) {
@@ -96,9 +118,7 @@ void Bridge::deliver_event(const nlohmann::json& event) {
 }
 
 void Bridge::add_page_script(WebKitUserContentManager* manager, const std::string& source) {
-  UserScriptPtr script(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
-  webkit_user_content_manager_add_script(manager, script.get());
+  add_script(manager, source.c_str(), nullptr);
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -115,10 +135,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
 void Bridge::dispatch(JSCValue* value, WebKitScriptMessageReply* reply) {
   BridgeMessage message;
   message.window_label = view_ ? window_label_ : std::string();
-  if (view_) {
-    const char* uri = webkit_web_view_get_uri(view_);
-    message.page_uri = uri ? uri : "";
-  }
+  message.page_uri = committed_uri_;
   if (jsc_value_is_string(value)) {
     GCharPtr text(jsc_value_to_string(value));
     message.body = text.get();

@@ -32,13 +32,15 @@ class Bridge {
  public:
   using Handler = std::function<void(const nlohmann::json& args, BridgeResponder responder)>;
 
-  Bridge(std::string window_label, BridgePolicy policy);
+  // `page_origin`: the only origin whose pages get the scripts.
+  Bridge(std::string window_label, BridgePolicy policy, std::string page_origin);
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
   // Registers the handler and the scripts on the content manager of the window's web view.
   void attach(WebKitUserContentManager* manager);
-  void set_view(WebKitWebView* view) { view_ = view; }
+  // Calls are answered only for the document the view last committed.
+  void set_view(WebKitWebView* view);
   // Operations outside the capability list can never be reached, whatever is registered.
   void handle(const std::string& op, Handler handler) { handlers_[op] = std::move(handler); }
   // Posts {tag, dir: "event", event} to the page scripts.
@@ -49,12 +51,16 @@ class Bridge {
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  void add_script(WebKitUserContentManager* manager, const char* source, const char* world);
   void dispatch(JSCValue* value, WebKitScriptMessageReply* reply);
 
   std::string window_label_;
   BridgePolicy policy_;
+  std::string script_pattern_;
   WebKitWebView* view_ = nullptr;
-  SignalGuard message_signal_;
+  std::string committed_uri_;  // not webkit_web_view_get_uri: that already names a pending load
+  SignalGuard message_signal_, load_signal_;
   std::map<std::string, Handler, std::less<>> handlers_;
 };
 

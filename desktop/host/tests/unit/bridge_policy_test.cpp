@@ -24,6 +24,19 @@ TEST(OriginOf, Table) {
   for (const auto& c : cases) EXPECT_EQ(origin_of(c.uri), c.origin) << c.uri;
 }
 
+TEST(UserScriptPattern, NamesTheAppOriginWithoutPort) {
+  struct Case {
+    std::string origin, pattern;
+  } cases[] = {
+      {"quillnest://localhost", "quillnest://localhost/*"},
+      {"quillnest://localhost/", "quillnest://localhost/*"},
+      {"http://localhost:5173", "http://localhost/*"},
+      {"HTTP://LocalHost:5173/login", "http://localhost/*"},
+      {"not an origin", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(user_script_pattern(c.origin), c.pattern) << c.origin;
+}
+
 TEST(BridgePolicy, OnlyTheMainWindowOnTheAppOriginMayCallListedOperations) {
   const BridgePolicy policy("main", "quillnest://localhost", capability_list());
   struct Case {
