@@ -46,13 +46,14 @@ function fakeEnv(initial: { active?: boolean; reduced?: boolean } = {}) {
 }
 
 describe('logo loop', () => {
-  test('draws at most 30 frames a second on a 60 Hz display', () => {
+  test('draws one frame per LOGO_FRAME_MS at most on a 60 Hz display, and keeps drawing', () => {
     const f = fakeEnv();
     const draw = vi.fn();
     startLogoLoop(draw, f.env);
     f.advance(1000);
-    expect(draw.mock.calls.length).toBeGreaterThanOrEqual(20);
-    expect(draw.mock.calls.length).toBeLessThanOrEqual(31);
+    const rate = 1000 / LOGO_FRAME_MS;
+    expect(draw.mock.calls.length).toBeGreaterThanOrEqual(rate * 0.75);
+    expect(draw.mock.calls.length).toBeLessThanOrEqual(rate + 1);
     const times = draw.mock.calls.map(([t]) => t as number);
     times.slice(1).forEach((t, i) => expect((t - times[i]!) * 1000).toBeGreaterThanOrEqual(LOGO_FRAME_MS - 1e-9));
   });

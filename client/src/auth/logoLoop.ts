@@ -1,5 +1,8 @@
-/** The logo's motion is slow: 30 frames a second look the same as the display rate at half the cost. */
-export const LOGO_FRAME_MS = 1000 / 30;
+/**
+ * The logo's motion is slow (a sway every 14 s, a spark burst every 1.8 s): 10 frames a second carry it, and
+ * under software rendering each frame costs about 0.4 % of a core, so the display rate would cost 25 %.
+ */
+export const LOGO_FRAME_MS = 1000 / 10;
 
 export interface LoopEnv {
   now: () => number;
@@ -45,7 +48,7 @@ export function browserLoopEnv(win: Window = window): LoopEnv {
 }
 
 /**
- * Runs `draw(seconds)` at most 30 times a second while the window is shown and focused; draws one still
+ * Runs `draw(seconds)` at most 10 times a second while the window is shown and focused; draws one still
  * frame (`draw(0)`) under reduced motion; sleeps otherwise, leaving the last frame on screen (a first one is
  * drawn even when the window starts in the background).
  */
