@@ -45,7 +45,8 @@ test('a draft survives switching channels and a reload', async ({ page, signIn }
   await composer(page).fill('brouillon du général');
   await page.getByRole('button', { name: 'annonces', exact: true }).click();
   await expect(composer(page, 'annonces')).toHaveValue('');
-  await page.getByRole('button', { name: 'général', exact: true }).click();
+  // The row of the channel left with a draft carries the pending-draft mark.
+  await page.getByRole('button', { name: 'général Brouillon en attente', exact: true }).click();
   await expect(composer(page)).toHaveValue('brouillon du général');
   await page.reload();
   await expect(composer(page)).toHaveValue('brouillon du général');
