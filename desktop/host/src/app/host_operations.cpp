@@ -15,7 +15,8 @@ bool has_state(GtkWindow* w, GdkWindowState flag) {
 
 }  // namespace
 
-void register_host_operations(Bridge& bridge, const AppSettings& settings, const MainWindow& mw) {
+void register_host_operations(Bridge& bridge, const AppSettings& settings, const MainWindow& mw,
+                              bool developer_tools) {
   GtkWindow* w = mw.window;
   WebKitWebView* view = mw.view;
   auto value = [&bridge](const char* op, std::function<json()> get) {
@@ -86,15 +87,16 @@ void register_host_operations(Bridge& bridge, const AppSettings& settings, const
   action("window.close", [w] { gtk_window_close(w); });  // a close request, as the title bar's button sends
   action("window.set_focus", [w] { present_window(w); });
 
-  action("webview.toggle_devtools", [view] {
-    WebKitSettings* s = webkit_web_view_get_settings(view);
-    webkit_settings_set_enable_developer_extras(s, TRUE);
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
-    if (webkit_web_inspector_is_attached(inspector) || webkit_web_inspector_get_web_view(inspector))
-      webkit_web_inspector_close(inspector);
-    else
-      webkit_web_inspector_show(inspector);
-  });
+  // In a release build the operation stays in the capability list but nothing answers it.
+  if (developer_tools) {
+    action("webview.toggle_devtools", [view] {
+      WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+      if (webkit_web_inspector_is_attached(inspector) || webkit_web_inspector_get_web_view(inspector))
+        webkit_web_inspector_close(inspector);
+      else
+        webkit_web_inspector_show(inspector);
+    });
+  }
   value("webview.list", [label = mw.label] { return json::array({{{"label", label}, {"window", label}}}); });
 
   value("deep_link.get_current", [] { return json(nullptr); });

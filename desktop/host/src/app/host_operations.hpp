@@ -5,5 +5,7 @@
 
 namespace qn {
 // Registers the bridge operations this host serves (application, window and web view queries).
-void register_host_operations(Bridge& bridge, const AppSettings& settings, const MainWindow& window);
+// webview.toggle_devtools only with `developer_tools` (development and test builds).
+void register_host_operations(Bridge& bridge, const AppSettings& settings, const MainWindow& window,
+                              bool developer_tools);
 }  // namespace qn

@@ -176,7 +176,7 @@ gboolean on_loop_ready(gpointer data) {
       [](const std::string& uri) { open_external(uri); }, app.developer_tools());
   app.bridge->set_view(app.main.view);
   webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
-  register_host_operations(*app.bridge, app.settings, app.main);
+  register_host_operations(*app.bridge, app.settings, app.main, app.developer_tools());
   app.window_state->restore(app.main.label, app.main.window);
   if (app.settings.main_window.visible) gtk_widget_show_all(GTK_WIDGET(app.main.window));
   setup(app);

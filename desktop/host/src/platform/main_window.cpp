@@ -31,7 +31,9 @@ MainWindow create_main_window(const WindowConfig& config, WebKitWebContext* cont
   webkit_settings_set_enable_webrtc(settings.get(), TRUE);
   webkit_settings_set_enable_media_stream(settings.get(), TRUE);
   webkit_settings_set_enable_mediasource(settings.get(), TRUE);
-  webkit_settings_set_javascript_can_access_clipboard(settings.get(), TRUE);
+  // No script access to the clipboard outside a user's gesture: the client copies on clicks
+  // (navigator.clipboard) and reads pastes from paste events.
+  webkit_settings_set_javascript_can_access_clipboard(settings.get(), FALSE);
   // Under test automation the page's console goes to standard output, where the tests keep it.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings.get(), controlled_by_automation);
   // The window holds the view (a floating widget until added).
