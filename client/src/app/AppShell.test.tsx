@@ -145,3 +145,15 @@ describe('shell', () => {
     expect(log).not.toHaveBeenCalled();
   });
 });
+
+test("signing out forgets everything the service sent, so the next account never sees the last one's data", async () => {
+  signedInDesktop();
+  server.use(
+    http.get(`${API}/servers`, () => HttpResponse.json([{ id: '1', name: 'Quillnest Café', icon: null, owner_id: '1' }])),
+    http.post(`${API}/auth/logout`, () => HttpResponse.json({ ok: true })),
+  );
+  const { queryClient } = renderApp('/friends');
+  await waitFor(() => expect(queryClient.getQueryData(['servers'])).toHaveLength(1));
+  await useAuthStore.getState().logout();
+  expect(queryClient.getQueryCache().getAll()).toEqual([]);
+});

@@ -1,9 +1,11 @@
 import { useEffect, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
+import { userSettingsQuery } from '../messaging';
 import { AppRoutes } from './AppRoutes';
 import { ConnectionLostBanner } from '../core/gateway/ConnectionLostBanner';
 import { applyAppearance } from '../core/preferences/appearance';
 import { useAuthStore } from '../core/session/authStore';
-import client from '../core/session/client';
+import { onSignOut } from '../core/session/signOutReset';
 import { Onboarding } from '../core/shell/Onboarding';
 import { applyStoredTheme, followThemeColor } from '../core/preferences/theme';
 import { startUpdateCheck } from '../core/shell/updateCheck';
@@ -17,6 +19,7 @@ export function AppShell() {
   const userId = useAuthStore((s) => s.user?.id);
   const focusMode = useAuthStore((s) => s.user?.focus_mode === true);
   const [onboarding, setOnboarding] = useState(false);
+  const queryClient = useQueryClient();
 
   useGlobalGateway(userId, focusMode);
   useNotifications(userId);
@@ -24,6 +27,9 @@ export function AppShell() {
   useEffect(() => {
     void useAuthStore.getState().fetchMe();
   }, []);
+
+  // Whatever the service sent for one account must not show for the next one on this machine.
+  useEffect(() => onSignOut(() => queryClient.clear()), [queryClient]);
 
   useEffect(() => {
     applyStoredTheme();
@@ -43,10 +49,11 @@ export function AppShell() {
   useEffect(() => {
     if (!userId) return;
     let alive = true;
-    client
-      .get<Record<string, unknown>>('/user/settings')
-      .then(({ data }) => {
-        if (alive && data && typeof data === 'object') applyAppearance(data);
+    // The same cache entry the message list reads, so signing in asks for the settings once.
+    queryClient
+      .fetchQuery(userSettingsQuery())
+      .then((data) => {
+        if (alive && data && typeof data === 'object') applyAppearance(data as Record<string, unknown>);
       })
       .catch(() => {});
     if (!localStorage.getItem('qn_onboarding_done')) setOnboarding(true);
@@ -54,7 +61,7 @@ export function AppShell() {
       alive = false;
       setOnboarding(false);
     };
-  }, [userId]);
+  }, [userId, queryClient]);
 
   return (
     <>

@@ -1,6 +1,6 @@
 // The messaging feature as other features see it.
 export { messageKeys } from './queryKeys';
-export { useUserSettings, customEmojisQuery, firstPageQuery, mentionsQuery } from './queries';
+export { useUserSettings, userSettingsQuery, customEmojisQuery, firstPageQuery, mentionsQuery } from './queries';
 export { useDraftsStore } from './draftsStore';
 export { useMessageStore, type Message, type Attachment } from './messageStore';
 export { insertMention } from './mention';

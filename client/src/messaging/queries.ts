@@ -7,9 +7,11 @@ import { messageKeys } from './queryKeys';
 
 export const fetchUserSettings = async () => (await client.get('/user/settings')).data as unknown;
 
+export const userSettingsQuery = () => ({ queryKey: messageKeys.userSettings(), queryFn: fetchUserSettings, staleTime: 300_000 });
+
 /** The signed-in user's settings, raw as the service sends them (read them through `withDefaults`). */
 export function useUserSettings() {
-  return useQuery({ queryKey: messageKeys.userSettings(), queryFn: fetchUserSettings, staleTime: 300_000 });
+  return useQuery(userSettingsQuery());
 }
 
 /** A server's custom emojis; callers add their own `enabled`. */

@@ -18,8 +18,9 @@ function PathProbe() {
 /** The whole client on a memory history, as the entry module mounts it. */
 export function renderApp(path: string | { pathname: string; state?: unknown }) {
   registerFeatures();
-  return render(
-    <QueryClientProvider client={createQueryClient()}>
+  const queryClient = createQueryClient();
+  const view = render(
+    <QueryClientProvider client={queryClient}>
       <MemoryRouter initialEntries={[path]}>
         <PathProbe />
         <ErrorBoundary>
@@ -29,4 +30,5 @@ export function renderApp(path: string | { pathname: string; state?: unknown }) 
       <Toaster />
     </QueryClientProvider>,
   );
+  return { ...view, queryClient };
 }
