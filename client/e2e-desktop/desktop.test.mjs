@@ -44,11 +44,11 @@ function expectedPolicy() {
   const api = SERVICE_ORIGIN;
   const ws = SERVICE_ORIGIN.replace(/^http/, 'ws');
   return [
-    `default-src 'self' ${api} ${ws}`,
+    `default-src 'self'`,
     `img-src 'self' ${api} data: blob: https:`,
-    `media-src 'self' blob: mediastream:`,
-    `style-src 'self' 'unsafe-inline' ${api}`,
-    `script-src 'self' 'unsafe-inline' ${api} ${hashes.join(' ')}`,
+    `media-src 'self' ${api} blob: mediastream:`,
+    `style-src 'self' 'unsafe-inline'`,
+    `script-src 'self' 'unsafe-inline' ${hashes.join(' ')}`,
     `connect-src 'self' ${api} ${ws} https://tenor.googleapis.com`,
     `worker-src 'self' blob:`,
     `frame-src 'none'`,

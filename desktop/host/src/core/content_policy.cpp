@@ -32,12 +32,14 @@ std::string gateway_origin(std::string_view service_origin) {
 ContentPolicy configured_policy(std::string_view service_origin) {
   const std::string api(service_origin);
   const std::string ws = gateway_origin(service_origin);
+  // The service stores what users upload: it is named only where the client reads data from it,
+  // never as a source of script or style (nor in default-src, which fonts and objects fall back to).
   return ContentPolicy{{
-      {"default-src", {"'self'", api, ws}},
+      {"default-src", {"'self'"}},
       {"img-src", {"'self'", api, "data:", "blob:", "https:"}},
-      {"media-src", {"'self'", "blob:", "mediastream:"}},
-      {"style-src", {"'self'", "'unsafe-inline'", api}},
-      {"script-src", {"'self'", "'unsafe-inline'", api}},
+      {"media-src", {"'self'", api, "blob:", "mediastream:"}},
+      {"style-src", {"'self'", "'unsafe-inline'"}},
+      {"script-src", {"'self'", "'unsafe-inline'"}},
       {"connect-src", {"'self'", api, ws, std::string(kTenorOrigin)}},
       {"worker-src", {"'self'", "blob:"}},
       {"frame-src", {"'none'"}},

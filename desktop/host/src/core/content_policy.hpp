@@ -20,7 +20,8 @@ struct ContentPolicy {
 // The origin of the service's gateway: https -> wss, http -> ws.
 std::string gateway_origin(std::string_view service_origin);
 
-// The policy applied to every HTML page, naming the service origin and its gateway origin.
+// The policy applied to every HTML page; the service origin and its gateway origin appear only in
+// img-src, media-src and connect-src.
 ContentPolicy configured_policy(std::string_view service_origin);
 
 // Adds nonces and hashes to a directive; 'self' goes first when anything is added and it was missing.

@@ -76,11 +76,11 @@ TEST_F(ServerFixture, HtmlPolicyListsEveryScriptHashAfterTheConfiguredSources) {
   const auto r = server.serve("/");
   ASSERT_TRUE(r.response && r.response->content_policy);
   EXPECT_EQ(*r.response->content_policy,
-            "default-src 'self' https://chat.example.org wss://chat.example.org; "
+            "default-src 'self'; "
             "img-src 'self' https://chat.example.org data: blob: https:; "
-            "media-src 'self' blob: mediastream:; "
-            "style-src 'self' 'unsafe-inline' https://chat.example.org; "
-            "script-src 'self' 'unsafe-inline' https://chat.example.org 'sha256-aaa=' 'sha256-bbb='; "
+            "media-src 'self' https://chat.example.org blob: mediastream:; "
+            "style-src 'self' 'unsafe-inline'; "
+            "script-src 'self' 'unsafe-inline' 'sha256-aaa=' 'sha256-bbb='; "
             "connect-src 'self' https://chat.example.org wss://chat.example.org https://tenor.googleapis.com; "
             "worker-src 'self' blob:; frame-src 'none'");
   EXPECT_EQ(r.response->body, kFiles.at("/index.html"));
@@ -98,12 +98,10 @@ TEST(AssetServer, NoncePlaceholdersGetFreshNumbersInTheBodyAndThePolicy) {
   ASSERT_TRUE(first.response);
   EXPECT_EQ(first.response->body, "<script nonce=\"7\">a()</script><style nonce=\"9\"></style><script nonce=\"8\"></script>");
   const std::string& csp = *first.response->content_policy;
-  EXPECT_NE(csp.find("script-src 'self' 'unsafe-inline' https://x.org 'nonce-7' 'nonce-8' 'sha256-file=' "
-                     "'sha256-inline=';"),
+  EXPECT_NE(csp.find("script-src 'self' 'unsafe-inline' 'nonce-7' 'nonce-8' 'sha256-file=' 'sha256-inline=';"),
             std::string::npos)
       << csp;
-  EXPECT_NE(csp.find("style-src 'self' 'unsafe-inline' https://x.org 'nonce-9' 'sha256-style=';"), std::string::npos)
-      << csp;
+  EXPECT_NE(csp.find("style-src 'self' 'unsafe-inline' 'nonce-9' 'sha256-style=';"), std::string::npos) << csp;
   const auto second = server.serve("/");
   EXPECT_NE(second.response->body, first.response->body);
 }

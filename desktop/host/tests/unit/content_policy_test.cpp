@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 namespace qn {
 namespace {
 
@@ -15,6 +19,29 @@ TEST(ContentPolicy, LocalServiceOriginIsNamedWithItsOwnSchemes) {
   EXPECT_EQ(h.find("https://127.0.0.1"), std::string::npos);
   EXPECT_NE(h.find("connect-src 'self' http://127.0.0.1:8787 ws://127.0.0.1:8787 https://tenor.googleapis.com;"),
             std::string::npos);
+}
+
+TEST(ContentPolicy, TheServiceIsNeverASourceOfScriptOrStyle) {
+  ContentPolicy policy = configured_policy("https://chat.example.org");
+  struct Case {
+    const char* directive;
+    bool names_service, names_gateway;
+  } cases[] = {
+      {"default-src", false, false}, {"img-src", true, false},    {"media-src", true, false},
+      {"style-src", false, false},   {"script-src", false, false}, {"connect-src", true, true},
+      {"worker-src", false, false},  {"frame-src", false, false},
+  };
+  ASSERT_EQ(policy.directives.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    EXPECT_EQ(policy.directives[i].first, c.directive);  // the order is part of the form
+    const auto* sources = policy.sources(c.directive);
+    ASSERT_NE(sources, nullptr) << c.directive;
+    auto names = [&](const char* s) { return std::find(sources->begin(), sources->end(), s) != sources->end(); };
+    EXPECT_EQ(names("https://chat.example.org"), c.names_service) << c.directive;
+    EXPECT_EQ(names("wss://chat.example.org"), c.names_gateway) << c.directive;
+    EXPECT_EQ(sources->front(), c.directive == std::string("frame-src") ? "'none'" : "'self'") << c.directive;
+  }
 }
 
 TEST(ContentPolicy, ExtendingAddsSelfFirstOnlyWhenSomethingIsAdded) {

@@ -48,7 +48,7 @@ TEST(EmbeddedBundle, EntryPagePolicyHashesEveryScriptFile) {
     const auto start = csp.find("script-src ");
     const std::string line = csp.substr(start, csp.find(';', start) - start);
     EXPECT_EQ(count_tokens(line, "'sha256-"), scripts + t.inline_hashes("/index.html").scripts.size());
-    EXPECT_TRUE(line.starts_with("script-src 'self' 'unsafe-inline' https://chat.example.org 'sha256-")) << line;
+    EXPECT_TRUE(line.starts_with("script-src 'self' 'unsafe-inline' 'sha256-")) << line;
   }
   EXPECT_FALSE(server.serve("/manifest.json").response->content_policy);
 }
