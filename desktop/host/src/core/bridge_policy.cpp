@@ -47,11 +47,25 @@ BridgeDecision BridgePolicy::decide(const BridgeMessage& message) const {
     d.verdict = BridgeVerdict::WrongOrigin;
     return d;
   }
-  const auto json = nlohmann::json::parse(message.body, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object() || !json.contains("op") || !json["op"].is_string()) return d;
-  if (json.contains("args") && !json["args"].is_object() && !json["args"].is_null()) return d;
-  d.op = json["op"].get<std::string>();
-  if (json.contains("args") && json["args"].is_object()) d.args = json["args"];
+  // The parser itself does not recurse; the limit keeps what it builds shallow. Deeper parts are
+  // dropped as they are read and the message is refused.
+  bool too_deep = false;
+  auto json = nlohmann::json::parse(
+      message.body,
+      [&too_deep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kMaxBridgeNesting) too_deep = true;
+        return !too_deep;
+      },
+      /*allow_exceptions=*/false);
+  if (too_deep || !json.is_object()) return d;
+  const auto op = json.find("op");
+  const auto args = json.find("args");
+  if (op == json.end() || !op->is_string()) return d;
+  if (args != json.end() && !args->is_object() && !args->is_null()) return d;
+  d.op = op->get<std::string>();
+  if (args != json.end() && args->is_object()) d.args = std::move(*args);
   d.verdict = permits(d.op) ? BridgeVerdict::Accept : BridgeVerdict::NotPermitted;
   return d;
 }

@@ -17,6 +17,10 @@ struct BridgeMessage {
 
 enum class BridgeVerdict { Accept, Malformed, WrongWindow, WrongOrigin, NotPermitted };
 
+// Objects and arrays nest at most this deep in a message, the message itself included: JSON
+// values are copied and compared recursively, so a deeper one could exhaust the stack.
+inline constexpr int kMaxBridgeNesting = 32;
+
 struct BridgeDecision {
   BridgeVerdict verdict;
   std::string op;
@@ -33,6 +37,7 @@ std::string user_script_pattern(std::string_view page_origin);
 class BridgePolicy {
  public:
   BridgePolicy(std::string main_label, std::string page_origin, std::vector<std::string> capabilities);
+  // Malformed: not JSON, nested deeper than kMaxBridgeNesting, no string op, or args not an object.
   BridgeDecision decide(const BridgeMessage& message) const;
   bool permits(std::string_view op) const;
 

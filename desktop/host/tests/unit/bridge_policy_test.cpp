@@ -69,6 +69,52 @@ TEST(BridgePolicy, OnlyTheMainWindowOnTheAppOriginMayCallListedOperations) {
   }
 }
 
+// {"op":"app.version","args":{"v":[[…]]}} with `arrays` nested arrays, or objects.
+std::string nested_message(size_t arrays, bool objects = false) {
+  std::string open = objects ? R"({"a":)" : "[", close = objects ? "}" : "]";
+  std::string body = R"({"op":"app.version","args":{"v":)";
+  for (size_t i = 0; i < arrays; ++i) body += open;
+  body += "1";
+  for (size_t i = 0; i < arrays; ++i) body += close;
+  return body + "}}";
+}
+
+TEST(BridgePolicy, RefusesMessagesNestedBeyondTheLimitWithoutRecursing) {
+  const BridgePolicy policy("main", "quillnest://localhost", capability_list());
+  // The message object and args take two of the levels.
+  const size_t deepest = kMaxBridgeNesting - 2;
+  struct Case {
+    size_t levels;
+    bool objects;
+    BridgeVerdict verdict;
+  } cases[] = {
+      {0, false, BridgeVerdict::Accept},
+      {5, true, BridgeVerdict::Accept},
+      {deepest, false, BridgeVerdict::Accept},
+      {deepest, true, BridgeVerdict::Accept},
+      {deepest + 1, false, BridgeVerdict::Malformed},
+      {deepest + 1, true, BridgeVerdict::Malformed},
+      {100000, false, BridgeVerdict::Malformed},  // deep enough to exhaust the stack if ever copied
+      {100000, true, BridgeVerdict::Malformed},
+  };
+  for (const auto& c : cases) {
+    const BridgeDecision d = policy.decide({"main", "quillnest://localhost/", nested_message(c.levels, c.objects)});
+    EXPECT_EQ(d.verdict, c.verdict) << c.levels << (c.objects ? " objects" : " arrays");
+    if (c.verdict == BridgeVerdict::Accept) {
+      const nlohmann::json* v = &d.args["v"];
+      for (size_t i = 0; i < c.levels; ++i) v = c.objects ? &(*v)["a"] : &(*v)[0];
+      EXPECT_EQ(*v, 1) << "args arrive whole";
+    } else {
+      EXPECT_TRUE(d.args.empty());
+    }
+  }
+  // Any part of the message counts, not only args; an unclosed deep message is refused too.
+  std::string elsewhere = R"({"op":"app.version","x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  EXPECT_EQ(policy.decide({"main", "quillnest://localhost/", elsewhere}).verdict, BridgeVerdict::Malformed);
+  EXPECT_EQ(policy.decide({"main", "quillnest://localhost/", std::string(200000, '[')}).verdict,
+            BridgeVerdict::Malformed);
+}
+
 TEST(BridgePolicy, DevelopmentBuildsAnswerTheDevServerOriginOnly) {
   const BridgePolicy policy("main", "http://localhost:5173", capability_list());
   EXPECT_EQ(policy.decide({"main", "http://localhost:5173/login", R"({"op":"app.version"})"}).verdict,
