@@ -16,17 +16,25 @@ export function typesIntoComposer(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'me
   return !typingElsewhere(doc);
 }
 
+/**
+ * The composer that takes what is typed or pasted outside any text area: the thread composer when one is
+ * shown, else the first in the page, which is the main view's (the split pane comes after it).
+ */
+export function composerTarget(doc: Document = document): HTMLTextAreaElement | null {
+  return (
+    doc.querySelector<HTMLTextAreaElement>('[data-composer="thread"] textarea, textarea[data-composer="thread"]') ??
+    doc.querySelector<HTMLTextAreaElement>('textarea[data-message-input]')
+  );
+}
+
 /** A printable key pressed anywhere lands in the thread composer when one is shown, else the main one. */
 export function useTypeToFocus(enabled = true) {
   useEffect(() => {
     if (!enabled || !finePointer()) return;
     const onKey = (e: KeyboardEvent) => {
       if (!typesIntoComposer(e)) return;
-      const target =
-        document.querySelector<HTMLTextAreaElement>('[data-composer="thread"] textarea, textarea[data-composer="thread"]') ??
-        document.querySelector<HTMLTextAreaElement>('textarea[data-message-input]');
       // focusing before the default action lets the character land in the text area
-      target?.focus();
+      composerTarget()?.focus();
     };
     document.addEventListener('keydown', onKey);
     return () => document.removeEventListener('keydown', onKey);

@@ -3,16 +3,24 @@ import { filesOf } from './attachments';
 
 const carriesFiles = (e: DragEvent) => Array.from(e.dataTransfer?.types ?? []).includes('Files');
 
+interface Props {
+  onFiles: (files: File[]) => void;
+  /** whether this composer takes files dropped outside every composer (only one does, in the split view) */
+  takesFiles: () => boolean;
+}
+
 /** Shown while files are dragged over the window; a drop anywhere hands them over. */
-export function FileDropOverlay({ onFiles }: { onFiles: (files: File[]) => void }) {
+export function FileDropOverlay({ onFiles, takesFiles }: Props) {
   const [shown, setShown] = useState(false);
   const depth = useRef(0);
   const onFilesRef = useRef(onFiles);
   onFilesRef.current = onFiles;
+  const takesRef = useRef(takesFiles);
+  takesRef.current = takesFiles;
 
   useEffect(() => {
     const enter = (e: DragEvent) => {
-      if (!carriesFiles(e)) return;
+      if (!carriesFiles(e) || !takesRef.current()) return;
       depth.current += 1;
       setShown(true);
     };
@@ -27,7 +35,7 @@ export function FileDropOverlay({ onFiles }: { onFiles: (files: File[]) => void 
     const drop = (e: DragEvent) => {
       depth.current = 0;
       setShown(false);
-      if (!carriesFiles(e) || e.defaultPrevented) return;
+      if (!carriesFiles(e) || e.defaultPrevented || !takesRef.current()) return;
       e.preventDefault();
       const files = filesOf(e.dataTransfer);
       if (files.length) onFilesRef.current(files);

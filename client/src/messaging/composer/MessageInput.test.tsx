@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { Toaster } from 'react-hot-toast';
@@ -308,5 +308,78 @@ describe('drafts and attachments', () => {
     expect(button).toHaveAttribute('title', "Message vocal : l'enregistrement audio n'est pas disponible ici");
     await user.click(button);
     expect(await screen.findByText("L'enregistrement audio n'est pas disponible ici")).toBeInTheDocument();
+  });
+});
+
+describe('two composers on the page (split view)', () => {
+  const png = new File([new Uint8Array(10)], 'capture.png', { type: 'image/png' });
+  const withFiles = (e: Event, key: 'clipboardData' | 'dataTransfer') =>
+    Object.defineProperty(e, key, { value: { items: [{ kind: 'file', getAsFile: () => png }], files: [png], types: ['Files'] } });
+
+  function setupTwo() {
+    const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    const common = { serverId: '1', onSend: vi.fn(), replyTo: null, onCancelReply: vi.fn(), sending: false };
+    render(
+      <QueryClientProvider client={client}>
+        <input aria-label="Rechercher un membre…" />
+        <MessageInput {...common} channelId="7" placeholder="Message dans #général" />
+        <aside>
+          <MessageInput {...common} channelId="8" placeholder="Message dans #dev" />
+        </aside>
+        <Toaster />
+      </QueryClientProvider>,
+    );
+    const area = (name: string) => screen.getByRole('textbox', { name }) as HTMLTextAreaElement;
+    const pending = (name: string) => within(area(name).closest('.qn-composer') as HTMLElement).queryAllByText('capture.png');
+    return { main: area('Message dans #général'), split: area('Message dans #dev'), search: screen.getByRole('textbox', { name: 'Rechercher un membre…' }), pending };
+  }
+
+  test.each([
+    ['the main text area', 'main', 'Message dans #général'],
+    ['the split text area', 'split', 'Message dans #dev'],
+    ['the page, nothing focused', 'body', 'Message dans #général'],
+    ['another field', 'search', 'Message dans #général'],
+  ] as const)('an image pasted into %s is attached once, to %s', async (_, where, taker) => {
+    const { main, split, search, pending } = setupTwo();
+    const target = { main, split, search, body: document.body }[where];
+    target.focus();
+    const paste = withFiles(new Event('paste', { bubbles: true, cancelable: true }), 'clipboardData');
+    target.dispatchEvent(paste);
+    expect(paste.defaultPrevented).toBe(true);
+    await waitFor(() => expect(pending(taker)).toHaveLength(1));
+    const other = taker === 'Message dans #général' ? 'Message dans #dev' : 'Message dans #général';
+    expect(pending(other)).toHaveLength(0);
+    expect(main.value + split.value).toBe('');
+  });
+
+  test('a paste another handler already took attaches nothing', async () => {
+    const { pending } = setupTwo();
+    const takeFirst = (e: Event) => e.preventDefault();
+    window.addEventListener('paste', takeFirst, { capture: true });
+    try {
+      document.body.dispatchEvent(withFiles(new Event('paste', { bubbles: true, cancelable: true }), 'clipboardData'));
+      // the document listeners run synchronously: had one taken it, its batch would already be on the way
+      await act(async () => {});
+      expect(pending('Message dans #général')).toHaveLength(0);
+      expect(pending('Message dans #dev')).toHaveLength(0);
+    } finally {
+      window.removeEventListener('paste', takeFirst, { capture: true });
+    }
+  });
+
+  test('files dragged over the window show one overlay, and a drop outside the composers goes to the main one', async () => {
+    const { pending } = setupTwo();
+    act(() => {
+      window.dispatchEvent(withFiles(new Event('dragenter', { bubbles: true }), 'dataTransfer'));
+    });
+    expect(screen.getAllByText('Déposez vos fichiers ici')).toHaveLength(1);
+    const drop = withFiles(new Event('drop', { bubbles: true, cancelable: true }), 'dataTransfer');
+    act(() => {
+      document.body.dispatchEvent(drop);
+    });
+    expect(drop.defaultPrevented).toBe(true);
+    expect(screen.queryByText('Déposez vos fichiers ici')).not.toBeInTheDocument();
+    await waitFor(() => expect(pending('Message dans #général')).toHaveLength(1));
+    expect(pending('Message dans #dev')).toHaveLength(0);
   });
 });

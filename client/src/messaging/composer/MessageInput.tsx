@@ -69,7 +69,7 @@ export function MessageInput({ channelId, serverId, placeholder, onSend, onEdit,
 
   const narrow = useNarrowWindow();
   useTypeToFocus();
-  const files = useAttachments();
+  const files = useAttachments(areaRef);
   const auto = useAutocomplete({ text, caret, serverId, withPickers: PICKERS_AVAILABLE });
   const notifyTyping = useTypingNotice(channelId);
 
@@ -212,7 +212,7 @@ export function MessageInput({ channelId, serverId, placeholder, onSend, onEdit,
 
   return (
     <div className="qn-composer" onDragOver={(e) => e.preventDefault()} onDrop={files.drop}>
-      <FileDropOverlay onFiles={(list) => void files.addFiles(list)} />
+      <FileDropOverlay onFiles={(list) => void files.addFiles(list)} takesFiles={files.takesPageFiles} />
       {editingId !== null && (
         <div className="qn-composer-strip">
           <span>
@@ -276,6 +276,7 @@ export function MessageInput({ channelId, serverId, placeholder, onSend, onEdit,
           onChange={(e) => change(e.target.value, e.target.selectionStart)}
           onSelect={(e) => setCaret(e.currentTarget.selectionStart)}
           onKeyDown={keyDown}
+          onPaste={files.paste}
         />
         <button
           type="button"

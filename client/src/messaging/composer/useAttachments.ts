@@ -1,13 +1,16 @@
-import { useCallback, useEffect, useRef, useState, type ChangeEvent, type DragEvent } from 'react';
+import { useCallback, useEffect, useRef, useState, type ChangeEvent, type ClipboardEvent as ReactClipboardEvent, type DragEvent, type RefObject } from 'react';
 import toast from 'react-hot-toast';
+import { composerTarget } from '../useTypeToFocus';
 import { filesOf, prepareBatch, releasePreviews, toPending, type PendingAttachment } from './attachments';
 import { SAVING_NOTICE_ABOVE, formatSize, refusalText } from './limits';
 
 /**
  * The files waiting to go with the next message, from the picker, a paste anywhere on the page or a drop.
  * Their previews are released when they leave and when the composer goes away.
+ * `area` is this composer's text area: a paste into it is its own, a paste elsewhere on the page goes to
+ * one composer only (see composerTarget), so the split view never attaches a file twice.
  */
-export function useAttachments() {
+export function useAttachments(area: RefObject<HTMLTextAreaElement | null>) {
   const [attachments, setAttachments] = useState<PendingAttachment[]>([]);
   const attachmentsRef = useRef(attachments);
   attachmentsRef.current = attachments;
@@ -25,8 +28,13 @@ export function useAttachments() {
     if (batch.accepted.length) setAttachments((list) => [...list, ...batch.accepted.map(toPending)]);
   }, []);
 
+  /** Whether files arriving outside any composer are this one's. */
+  const takesPageFiles = useCallback(() => !!area.current && composerTarget() === area.current, [area]);
+
   useEffect(() => {
     const onPaste = (e: ClipboardEvent) => {
+      // a paste into a text area was taken there (and prevented) before it reached the document
+      if (e.defaultPrevented || !takesPageFiles()) return;
       const files = filesOf(e.clipboardData);
       if (!files.length) return;
       e.preventDefault();
@@ -34,7 +42,7 @@ export function useAttachments() {
     };
     document.addEventListener('paste', onPaste);
     return () => document.removeEventListener('paste', onPaste);
-  }, [addFiles]);
+  }, [addFiles, takesPageFiles]);
 
   const remove = (index: number) =>
     setAttachments((list) => {
@@ -66,5 +74,13 @@ export function useAttachments() {
     void addFiles(files);
   };
 
-  return { attachments, addFiles, remove, setLifetime, clear, pick, drop };
+  /** The text area's paste: its files are this composer's, and are not inserted as text. */
+  const paste = (e: ReactClipboardEvent<HTMLTextAreaElement>) => {
+    const files = filesOf(e.clipboardData);
+    if (!files.length) return;
+    e.preventDefault();
+    void addFiles(files);
+  };
+
+  return { attachments, addFiles, remove, setLifetime, clear, pick, drop, paste, takesPageFiles };
 }
