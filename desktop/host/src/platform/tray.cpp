@@ -1,7 +1,5 @@
 #include "platform/tray.hpp"
 
-#include <unistd.h>
-
 #include <stdexcept>
 
 namespace qn {
@@ -32,20 +30,16 @@ F symbol(void* lib, const char* name) {
   return reinterpret_cast<F>(s);
 }
 
-std::filesystem::path runtime_dir() {
-  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path base = runtime && *runtime ? runtime : g_get_tmp_dir();
-  return base / ("quillnest-tray-" + std::to_string(getpid()));
-}
-
-void write_png(GdkPixbuf* image, const std::filesystem::path& file) {
-  const auto tmp = file.string() + ".tmp";
+std::string png_bytes(GdkPixbuf* image) {
+  gchar* buffer = nullptr;
+  gsize size = 0;
   GError* error = nullptr;
-  if (!gdk_pixbuf_save(image, tmp.c_str(), "png", &error, nullptr)) {
+  if (!gdk_pixbuf_save_to_buffer(image, &buffer, &size, "png", &error, nullptr)) {
     GErrorPtr owned(error);
-    throw std::runtime_error("cannot write tray icon " + tmp + ": " + owned->message);
+    throw std::runtime_error(std::string("cannot encode a tray icon: ") + (owned ? owned->message : "?"));
   }
-  std::filesystem::rename(tmp, file);
+  GCharPtr owned(buffer);
+  return std::string(buffer, size);
 }
 
 }  // namespace
@@ -59,12 +53,9 @@ Tray::Tray(const std::string& id, GdkPixbuf* initial_icon, const std::string& to
   api_->set_icon_full = symbol<decltype(Api::set_icon_full)>(lib, "app_indicator_set_icon_full");
   api_->set_title = symbol<decltype(Api::set_title)>(lib, "app_indicator_set_title");
 
-  dir_ = runtime_dir();
-  std::error_code ec;
-  std::filesystem::create_directories(dir_, ec);
-  if (ec) throw std::runtime_error("cannot create " + dir_.string() + ": " + ec.message());
-  const auto initial = dir_ / (id_ + ".png");
-  write_png(initial_icon, initial);
+  // The indicator takes files: they go to a fresh folder of ours, never to one that was there.
+  dir_ = PrivateDir(private_folder_base(), "quillnest-tray-");
+  const auto initial = dir_.write_new(id_ + ".png", png_bytes(initial_icon));
 
   menu_ = ObjectPtr<GtkWidget>::sink(gtk_menu_new());
   for (const auto& [item_id, label] : {std::pair{"show", "Afficher"}, std::pair{"quit", "Quitter Quillnest"}}) {
@@ -87,17 +78,12 @@ Tray::Tray(const std::string& id, GdkPixbuf* initial_icon, const std::string& to
   show_file(initial);
 }
 
-Tray::~Tray() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
+Tray::~Tray() = default;
 
 void Tray::prepare_frames(const std::vector<ObjectPtr<GdkPixbuf>>& frames) {
   frame_files_.clear();
-  for (size_t i = 0; i < frames.size(); ++i) {
-    frame_files_.push_back(dir_ / (id_ + "-" + std::to_string(i) + ".png"));
-    write_png(frames[i].get(), frame_files_.back());
-  }
+  for (size_t i = 0; i < frames.size(); ++i)
+    frame_files_.push_back(dir_.write_new(id_ + "-" + std::to_string(i) + ".png", png_bytes(frames[i].get())));
 }
 
 void Tray::set_frame(size_t index) {

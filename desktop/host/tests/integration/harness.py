@@ -73,7 +73,7 @@ def environ_of(pid):
 class Host:
     """One running host process with its own configuration directory."""
 
-    def __init__(self, env=None, home=None, binary=None, args=()):
+    def __init__(self, env=None, home=None, binary=None, args=(), preexec=None):
         self.env = dict(os.environ)
         if home:
             self.env["HOME"] = home
@@ -82,8 +82,9 @@ class Host:
         self.env = {k: v for k, v in self.env.items() if v is not None}
         # Output goes to a file: a pipe nobody reads could fill up and stall the host.
         self.output = tempfile.TemporaryFile()
+        # `preexec` runs in the child just before the host replaces it, with the host's pid.
         self.proc = subprocess.Popen([binary or HOST_BIN, *args], env=self.env, stdout=self.output,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
+                                     stderr=subprocess.STDOUT, start_new_session=True, preexec_fn=preexec)
 
     def stop(self):
         if self.proc.poll() is None:

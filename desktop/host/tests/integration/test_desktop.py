@@ -52,9 +52,9 @@ class DesktopTestCase(HostTestCase):
     def new_entries(self, **match):
         return [e for e in read_log(self.log)[self.mark:] if all(e.get(k) == v for k, v in match.items())]
 
-    def start(self, binary=None, args=(), home=None):
-        host = self.start_host(home=home or self.home, binary=binary or TESTABLE_BIN, args=args,
-                               env={"PATH": self.opener_dir + os.pathsep + os.environ["PATH"]})
+    def start(self, binary=None, args=(), home=None, env=None, preexec=None):
+        host = self.start_host(home=home or self.home, binary=binary or TESTABLE_BIN, args=args, preexec=preexec,
+                               env={"PATH": self.opener_dir + os.pathsep + os.environ["PATH"], **(env or {})})
         self.wid = wait_for(find_window, what="the Quillnest window")
         return host
 
@@ -146,6 +146,62 @@ class Tray(DesktopTestCase):
         lines = [l for l in err.splitlines() if "Animation icône tray désactivée (chargement frames échoué) : " in l]
         self.assertEqual(len(lines), 1, err)
         self.assertTrue(lines[0].startswith("[Quillnest] Animation icône tray désactivée"))
+
+
+class TrayFolder(DesktopTestCase):
+    FRAME_FILES = ["main-tray.png", "main-tray.png.tmp"] + [f"main-tray-{i}.png{tmp}" for i in range(8) for tmp in ("", ".tmp")]
+
+    def test_icon_files_go_to_a_fresh_private_folder_never_to_one_already_there(self):
+        victim = os.path.join(tempfile.mkdtemp(), "victim.txt")
+        with open(victim, "w") as f:
+            f.write("à garder")
+        tmp = tempfile.mkdtemp()
+        os.chmod(tmp, 0o1777)
+        # Another user's runtime directory, open to all: not a private place for our files.
+        runtime = tempfile.mkdtemp()
+        os.chmod(runtime, 0o777)
+        foreign = os.geteuid() == 0
+        if foreign:
+            os.chown(runtime, 65534, 65534)
+        planted = []
+
+        def plant():
+            # In the child, whose pid the host keeps: the folders the host would once have taken as its own,
+            # owned by someone else, holding links to the victim's file under every name the host writes.
+            for base in (tmp, runtime):
+                folder = os.path.join(base, f"quillnest-tray-{os.getpid()}")
+                os.mkdir(folder)
+                os.chmod(folder, 0o777)
+                for name in self.FRAME_FILES:
+                    os.symlink(victim, os.path.join(folder, name))
+                    if foreign:
+                        os.lchown(os.path.join(folder, name), 65534, 65534)
+                if foreign:
+                    os.chown(folder, 65534, 65534)
+
+        host = self.start(binary=HOST_BIN, env={"TMPDIR": tmp, "XDG_RUNTIME_DIR": runtime}, preexec=plant)
+        change = wait_for(lambda: self.new_entries(signal="NewIcon"), what="a tray icon change")[-1]
+        folder = os.path.dirname(change["icon"])
+        planted = [os.path.join(base, f"quillnest-tray-{host.proc.pid}") for base in (tmp, runtime)]
+        self.assertNotIn(folder, planted)
+        self.assertEqual(os.path.dirname(folder), tmp)
+        st = os.lstat(folder)
+        self.assertTrue(stat.S_ISDIR(st.st_mode))
+        self.assertEqual((stat.S_IMODE(st.st_mode), st.st_uid), (0o700, os.geteuid()))
+        self.assertEqual(sorted(os.listdir(folder)), sorted(["main-tray.png"] + [f"main-tray-{i}.png" for i in range(8)]))
+        for name in os.listdir(folder):
+            self.assertTrue(stat.S_ISREG(os.lstat(os.path.join(folder, name)).st_mode), name)
+        with open(victim) as f:
+            self.assertEqual(f.read(), "à garder")
+        for p in planted:
+            self.assertEqual(sorted(os.listdir(p)), sorted(self.FRAME_FILES))
+            self.assertTrue(all(os.path.islink(os.path.join(p, n)) for n in os.listdir(p)))
+        self.assertEqual(sorted(os.listdir(runtime)), [os.path.basename(planted[1])])
+
+        # An orderly exit takes the folder away.
+        self.click_menu("Quitter Quillnest")
+        self.assertEqual(host.proc.wait(10), 0)
+        self.assertFalse(os.path.exists(folder))
 
 
 class Visibility(DesktopTestCase):
