@@ -99,6 +99,7 @@ struct App {
   std::unique_ptr<SingleInstanceGuard> instance_guard;
   std::unique_ptr<DesktopNotifier> notifier;
   std::unique_ptr<Tray> tray;
+  std::unique_ptr<TrayAnimation> animation;  // shows frames on `tray`, so it goes first
   MainWindow main;
   std::unique_ptr<ViewGuard> view_guard;
   SignalGuard close_to_tray;
@@ -146,7 +147,7 @@ void start_animation(App& app) {
     std::fprintf(stderr, "[Quillnest] Animation icône tray désactivée (chargement frames échoué) : %s\n", e.what());
     return;
   }
-  start_tray_animation([&app](size_t index) {
+  app.animation = std::make_unique<TrayAnimation>([&app](size_t index) {
     if (Tray* tray = app.tray_by_id(kTrayId)) tray->set_frame(index);
   });
 }
@@ -265,6 +266,8 @@ int run(const RunOptions& options) {
 
   g_idle_add(on_loop_ready, &app);
   gtk_main();
+  // Before anything of the application goes: frames still queued are not shown.
+  app.animation.reset();
   app.facilities.exit_all();
   return app.exit_code;
 }

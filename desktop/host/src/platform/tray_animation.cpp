@@ -1,7 +1,5 @@
 #include "platform/tray_animation.hpp"
 
-#include <thread>
-
 namespace qn {
 
 std::variant<std::vector<ObjectPtr<GdkPixbuf>>, std::string> load_tray_frames(const std::filesystem::path& dir) {
@@ -21,25 +19,48 @@ std::variant<std::vector<ObjectPtr<GdkPixbuf>>, std::string> load_tray_frames(co
   return frames;
 }
 
-void start_tray_animation(std::function<void(size_t)> show_frame) {
-  std::thread([show = std::move(show_frame)] {
-    for (size_t index = 0;; index = (index + 1) % kTrayFrameCount) {
-      struct Swap {
-        const std::function<void(size_t)>* show;
-        size_t index;
-      };
-      // Runs at once on the main thread, otherwise queued to the main loop, which is woken.
-      g_main_context_invoke_full(
-          nullptr, G_PRIORITY_DEFAULT,
-          [](gpointer data) -> gboolean {
-            auto* swap = static_cast<Swap*>(data);
-            (*swap->show)(swap->index);
-            return G_SOURCE_REMOVE;
-          },
-          new Swap{&show, index}, [](gpointer data) { delete static_cast<Swap*>(data); });
-      std::this_thread::sleep_for(kTrayFrameInterval);
-    }
-  }).detach();
+// Read and written on the main thread only.
+struct TrayAnimation::Shared {
+  std::function<void(size_t)> show_frame;
+  bool stopped = false;
+};
+
+struct TrayAnimation::Post {
+  std::shared_ptr<Shared> shared;
+  size_t index;
+};
+
+TrayAnimation::TrayAnimation(std::function<void(size_t)> show_frame)
+    : shared_(std::make_shared<Shared>(Shared{std::move(show_frame)})), worker_([this] { run(); }) {}
+
+TrayAnimation::~TrayAnimation() { stop(); }
+
+void TrayAnimation::stop() {
+  shared_->stopped = true;
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
 }
+
+void TrayAnimation::run() {
+  std::unique_lock lock(mutex_);
+  for (size_t index = 0; !quit_; index = (index + 1) % kTrayFrameCount) {
+    auto post = std::make_unique<Post>(Post{shared_, index});
+    // The idle source owns the post from here; it is never dispatched on this thread.
+    g_idle_add_full(G_PRIORITY_DEFAULT, show_posted, post.release(), drop_post);
+    wake_.wait_for(lock, kTrayFrameInterval, [this] { return quit_; });
+  }
+}
+
+gboolean TrayAnimation::show_posted(gpointer data) {
+  const auto& post = *static_cast<Post*>(data);
+  if (!post.shared->stopped) post.shared->show_frame(post.index);
+  return G_SOURCE_REMOVE;
+}
+
+void TrayAnimation::drop_post(gpointer data) { std::unique_ptr<Post> done(static_cast<Post*>(data)); }
 
 }  // namespace qn
