@@ -8,6 +8,7 @@ import { fetchServerChannels, fetchServerCommands, searchUsers, type ChannelSumm
 import type { Edit } from './formatting';
 import { emojiInsertion, emojiMatches, type EmojiEntry } from './shortcodes';
 import { findTriggers, replaceSpan, type Trigger } from './triggers';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 type Active =
   | { kind: 'emoji'; trigger: Trigger; entries: EmojiEntry[] }
@@ -39,7 +40,7 @@ function popupItems(active: Active): PopupItem[] {
         key: `${en.kind}-${en.name}`,
         content: (
           <>
-            {en.kind === 'unicode' ? <span className="qn-popup-emoji">{en.emoji}</span> : <img src={en.url} alt="" width={20} height={20} />}
+            {en.kind === 'unicode' ? <span className="qn-popup-emoji">{en.emoji}</span> : <ServiceImage src={en.url} alt="" width={20} height={20} />}
             <span>:{en.name}:</span>
           </>
         ),

@@ -2,6 +2,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { ChevronLeft, ChevronRight, Copy, Download, Share2, X, ZoomIn, ZoomOut } from 'lucide-react';
 import './dialogs.css';
+import { credentials } from '../../core/session/credentials';
+import { downloadMedia, mediaRoute, useMediaSrc } from '../../core/session/media';
 
 const MIN_Z = 0.5;
 const MAX_Z = 4;
@@ -59,9 +61,12 @@ export function ImageViewer({ images, start, onClose }: Props) {
     return () => window.removeEventListener('keydown', onKey);
   }, [go, onClose]);
 
-  let abs = url;
+  const shown = useMediaSrc(url);
+  // The address worth sharing is the service's, never the page's own scheme or a local object URL.
+  const route = mediaRoute(url, credentials.bearer);
+  let abs = route.kind === 'fetch' ? route.url : route.src;
   try {
-    abs = new URL(url, window.location.href).href;
+    abs = new URL(abs, window.location.href).href;
   } catch {
     /* kept as given */
   }
@@ -70,7 +75,7 @@ export function ImageViewer({ images, start, onClose }: Props) {
     try {
       const img = new Image();
       img.crossOrigin = 'anonymous';
-      img.src = abs;
+      img.src = shown ?? abs;
       await img.decode();
       const canvas = document.createElement('canvas');
       canvas.width = img.naturalWidth;
@@ -93,6 +98,7 @@ export function ImageViewer({ images, start, onClose }: Props) {
     );
   };
   const download = () => {
+    if (route.kind === 'fetch') return void downloadMedia(url, downloadName(abs));
     const a = document.createElement('a');
     a.href = abs;
     a.download = downloadName(abs);
@@ -198,7 +204,7 @@ export function ImageViewer({ images, start, onClose }: Props) {
         </>
       )}
       <img
-        src={url}
+        src={shown}
         alt=""
         draggable={false}
         data-zoom={z}

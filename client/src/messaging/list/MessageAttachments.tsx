@@ -1,19 +1,20 @@
 import { useState } from 'react';
 import { format } from 'date-fns';
 import type { Attachment } from '../messageStore';
-import { SERVER_URL } from '../../core/session/client';
+import { credentials } from '../../core/session/credentials';
+import { downloadMedia, mediaRoute, useMediaSrc } from '../../core/session/media';
 import { fileSize } from './listModel';
 
-export const mediaUrl = (url: string) => (/^https?:\/\//.test(url) ? url : `${SERVER_URL}${url}`);
 const expired = (at: string | null | undefined) => !!at && Date.parse(at) <= Date.now();
 const REVEAL = 'Contenu potentiellement explicite — cliquer pour afficher';
 
 function Image({ a, blurred, onOpen, onReveal }: { a: Attachment; blurred: boolean; onOpen: () => void; onReveal: () => void }) {
   const [loaded, setLoaded] = useState(false);
+  const src = useMediaSrc(a.url);
   return (
     <figure className={blurred ? 'qn-att-image qn-att-blurred' : 'qn-att-image'}>
       <button type="button" className="qn-att-image-open" aria-label={blurred ? undefined : `Ouvrir ${a.filename}`} disabled={blurred} onClick={onOpen}>
-        <img src={mediaUrl(a.url)} alt={a.filename} loading="lazy" decoding="async" className={loaded ? 'qn-loaded' : ''} onLoad={() => setLoaded(true)} />
+        <img src={src} alt={a.filename} loading="lazy" decoding="async" className={loaded ? 'qn-loaded' : ''} onLoad={() => setLoaded(true)} />
       </button>
       {blurred && (
         <button type="button" className="qn-att-reveal" onClick={onReveal}>
@@ -22,6 +23,31 @@ function Image({ a, blurred, onOpen, onReveal }: { a: Attachment; blurred: boole
       )}
       {a.expires_at && <figcaption>{expired(a.expires_at) ? 'Expiré' : `Expire ${format(new Date(a.expires_at), 'dd/MM HH:mm')}`}</figcaption>}
     </figure>
+  );
+}
+
+function Video({ url }: { url: string }) {
+  return <video src={useMediaSrc(url)} controls preload="metadata" />;
+}
+
+function FileLink({ a }: { a: Attachment }) {
+  const route = mediaRoute(a.url, credentials.bearer);
+  return (
+    <a
+      className="qn-att-file"
+      href={route.kind === 'direct' ? route.src : route.url}
+      download={a.filename}
+      target="_blank"
+      rel="noreferrer"
+      onClick={(e) => {
+        if (route.kind === 'direct') return;
+        // The host's page cannot hand its bearer to a plain link: the file comes through the HTTP client.
+        e.preventDefault();
+        void downloadMedia(a.url, a.filename);
+      }}
+    >
+      <span>{a.filename}</span> <small>{fileSize(a.size ?? 0)}</small>
+    </a>
   );
 }
 
@@ -52,7 +78,7 @@ export function MessageAttachments({ attachments, blurred = false, onReveal = ()
                   {REVEAL}
                 </button>
               ) : (
-                <video src={mediaUrl(a.url)} controls preload="metadata" />
+                <Video url={a.url} />
               )}
               {a.expires_at && (
                 <div>{expired(a.expires_at) ? 'Vidéo expirée' : `Expire le ${format(new Date(a.expires_at), 'dd/MM/yyyy HH:mm')}`}</div>
@@ -60,9 +86,7 @@ export function MessageAttachments({ attachments, blurred = false, onReveal = ()
             </div>
           );
         return (
-          <a key={a.id} className="qn-att-file" href={mediaUrl(a.url)} download={a.filename} target="_blank" rel="noreferrer">
-            <span>{a.filename}</span> <small>{fileSize(a.size ?? 0)}</small>
-          </a>
+          <FileLink key={a.id} a={a} />
         );
       })}
     </div>

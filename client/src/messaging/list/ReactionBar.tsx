@@ -3,6 +3,7 @@ import type { ReactionSummary } from '../messageStore';
 import type { EmojiMap } from '../markdown';
 import { PICKER_EMOJIS } from './listModel';
 import type { RowActions } from './MessageRow';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 function Chip({ messageId, r, emojis, actions }: { messageId: string; r: ReactionSummary; emojis: EmojiMap | undefined; actions: RowActions }) {
   const prev = useRef(r.count);
@@ -75,7 +76,7 @@ function Chip({ messageId, r, emojis, actions }: { messageId: string; r: Reactio
         actions.toggleReaction(messageId, r.emoji);
       }}
     >
-      {url ? <img src={url} alt={`:${r.emoji}:`} className="qn-reaction-img" /> : <span>{r.emoji}</span>}
+      {url ? <ServiceImage src={url} alt={`:${r.emoji}:`} className="qn-reaction-img" /> : <span>{r.emoji}</span>}
       <span className={bump ? 'qn-reaction-count qn-reaction-bump' : 'qn-reaction-count'}>{r.count}</span>
     </button>
   );

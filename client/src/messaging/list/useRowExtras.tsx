@@ -5,7 +5,6 @@ import type { Message } from '../messageStore';
 import type { ContextMenuEntry } from '../../shared/ContextMenu';
 import { EditHistoryDialog, ForwardDialog, ImageViewer, ProfilePopover, ReminderPopover, ReportDialog } from '../dialogs';
 import { messageCalls, type Reactor } from '../messageApi';
-import { mediaUrl } from './MessageAttachments';
 import { DoubleClickBar, EmojiPickerPopover, ReactorsTooltip } from './rowOverlays';
 import type { RowActions } from './MessageRow';
 import type { UserSettings } from './timeLabels';
@@ -111,7 +110,7 @@ export function useRowExtras({ channelId, serverId, settings, messagesRef, toggl
         );
       },
       openImage: (id, index) => {
-        const images = (find(id)?.attachments ?? []).filter(isImage).map((a) => mediaUrl(a.url));
+        const images = (find(id)?.attachments ?? []).filter(isImage).map((a) => a.url);
         if (images.length) setDialog({ kind: 'image', images, start: index });
       },
       openEdits: (id) => setDialog({ kind: 'edits', id }),

@@ -1,4 +1,4 @@
-import { SERVER_URL } from '../../core/session/client';
+import { useMediaSrc } from '../../core/session/media';
 import { renderMarkdown } from './Markdown';
 
 const UPLOAD = /\/uploads\/[\w.-]+\.(?:png|jpe?g|gif|webp|mp4|webm|mov)/gi;
@@ -24,6 +24,14 @@ interface Props {
   onOpenImage?: (paths: string[], index: number) => void;
 }
 
+function InlineVideo({ path }: { path: string }) {
+  return <video className="qn-inline-video" src={useMediaSrc(path)} controls playsInline preload="metadata" />;
+}
+
+function InlineImage({ path, onClick }: { path: string; onClick?: () => void }) {
+  return <img className="qn-inline-image" src={useMediaSrc(path)} alt="" loading="lazy" onClick={onClick} />;
+}
+
 /** Renders upload paths as inline images and videos, and the text around them as markdown. */
 export function InlineMediaContent({ content, onOpenImage }: Props) {
   if (typeof content !== 'string') return null;
@@ -33,21 +41,9 @@ export function InlineMediaContent({ content, onOpenImage }: Props) {
     <div className="qn-inline-media">
       {pieces.map((p, i) => {
         if (p.kind === 'text') return p.text ? <div key={i}>{renderMarkdown(p.text)}</div> : null;
-        const src = SERVER_URL + p.path;
-        if (p.kind === 'video') {
-          return <video key={i} className="qn-inline-video" src={src} controls playsInline preload="metadata" />;
-        }
+        if (p.kind === 'video') return <InlineVideo key={i} path={p.path} />;
         const index = images.indexOf(p.path);
-        return (
-          <img
-            key={i}
-            className="qn-inline-image"
-            src={src}
-            alt=""
-            loading="lazy"
-            onClick={onOpenImage ? () => onOpenImage(images, index) : undefined}
-          />
-        );
+        return <InlineImage key={i} path={p.path} onClick={onOpenImage ? () => onOpenImage(images, index) : undefined} />;
       })}
     </div>
   );

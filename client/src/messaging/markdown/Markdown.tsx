@@ -5,6 +5,7 @@ import { tokenizeInline, type InlineToken } from './inline';
 import { Spoiler } from './Spoiler';
 import { formatTimestamp } from './timestamp';
 import './markdown.css';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 export type EmojiMap = Readonly<Record<string, string>>;
 
@@ -63,7 +64,7 @@ function renderToken(t: InlineToken, key: number, emojis: EmojiMap | undefined, 
     case 'emoji': {
       const src = emojis && Object.hasOwn(emojis, t.name) ? emojis[t.name] : undefined;
       if (!src) return t.raw;
-      return <img key={key} className="qn-custom-emoji" src={src} alt={t.name} title={`:${t.name}:`} loading="lazy" />;
+      return <ServiceImage key={key} className="qn-custom-emoji" src={src} alt={t.name} title={`:${t.name}:`} loading="lazy" />;
     }
   }
 }
