@@ -1,4 +1,4 @@
-import { Suspense, lazy, useState, type RefObject } from 'react';
+import { Suspense, lazy, useMemo, useState, type RefObject } from 'react';
 import { X } from 'lucide-react';
 import { Spinner } from '../shared/Spinner';
 import { SPLIT_DEFAULT, splitRatioFromPointer, storedSplitRatio } from '../core/preferences/layout';
@@ -8,9 +8,11 @@ const ChannelPage = lazy(() => import('../messaging/ChannelPage'));
 
 export function SplitPane({ mainRef }: { mainRef: RefObject<HTMLElement | null> }) {
   const channelId = useSplitStore((s) => s.splitChannelId);
+  const serverId = useSplitStore((s) => s.splitServerId);
   const close = useSplitStore((s) => s.setSplitChannel);
   const [ratio, setRatio] = useState(() => storedSplitRatio(localStorage.getItem('qn_split_ratio')));
-  if (!channelId) return null;
+  const split = useMemo(() => (channelId && serverId ? { serverId, channelId } : null), [serverId, channelId]);
+  if (!split) return null;
 
   const onPointerDown = (e: React.PointerEvent) => {
     e.preventDefault();
@@ -48,7 +50,7 @@ export function SplitPane({ mainRef }: { mainRef: RefObject<HTMLElement | null> 
           <X size={16} aria-hidden="true" />
         </button>
         <Suspense fallback={<Spinner />}>
-          <ChannelPage splitChannelId={channelId} />
+          <ChannelPage split={split} />
         </Suspense>
       </aside>
     </>

@@ -43,7 +43,8 @@ export function ChannelHeader({ serverId, channelId, channelName, announcement, 
   const [notifOpen, setNotifOpen] = useState(false);
   const notifButton = useRef<HTMLButtonElement>(null);
   const setSplit = useSplitStore((s) => s.setSplitChannel);
-  const mainChannel = useParams().channelId;
+  // the route is the main view's, also when this header is the split pane's
+  const { serverId: mainServer, channelId: mainChannel } = useParams();
   const Icon = announcement ? Megaphone : Hash;
 
   return (
@@ -83,17 +84,17 @@ export function ChannelHeader({ serverId, channelId, channelName, announcement, 
           <Users size={18} aria-hidden="true" />
         </button>
         {!inSplit ? (
-          <button type="button" aria-label="Ouvrir en split (Ctrl+Shift+S pour fermer)" onClick={() => setSplit(channelId)}>
+          <button type="button" aria-label="Ouvrir en split (Ctrl+Shift+S pour fermer)" onClick={() => setSplit(channelId, serverId)}>
             <SplitSquareHorizontal size={18} aria-hidden="true" />
           </button>
         ) : (
           <>
-            {mainChannel && mainChannel !== channelId && (
+            {mainServer && mainChannel && mainChannel !== channelId && (
               <button
                 type="button"
                 aria-label="Échanger avec le panneau principal"
                 onClick={() => {
-                  setSplit(mainChannel);
+                  setSplit(mainChannel, mainServer);
                   navigate(`/servers/${serverId}/channels/${channelId}`);
                 }}
               >

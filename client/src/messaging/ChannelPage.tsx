@@ -2,6 +2,7 @@ import { useEffect, useMemo } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import { useAuthStore } from '../core/session/authStore';
+import type { ChannelRef } from '../core/preferences/layout';
 import { EmptyPage } from '../shared/EmptyPage';
 import { Spinner } from '../shared/Spinner';
 import { channelGates, fetchServer, RulesGate, ServerWelcome, serverKeys } from '../servers';
@@ -10,16 +11,16 @@ import { ChannelView } from './ChannelView';
 import './ChannelPage.css';
 
 interface Props {
-  /** set when shown in the split pane, which passes its own channel */
-  splitChannelId?: string;
+  /** set when shown in the split pane, which passes its own server and channel: the route is the main view's */
+  split?: ChannelRef;
 }
 
 /** The route's server and channel: picks a channel when none is named, and gates what the user may not see yet. */
-export default function ChannelPage({ splitChannelId }: Props) {
+export default function ChannelPage({ split }: Props) {
   const params = useParams();
-  const serverId = params.serverId ?? '';
-  const inSplit = !!splitChannelId;
-  const channelId = splitChannelId ?? params.channelId ?? '';
+  const inSplit = !!split;
+  const serverId = (split ? split.serverId : params.serverId) ?? '';
+  const channelId = (split ? split.channelId : params.channelId) ?? '';
   const [search] = useSearchParams();
   const highlight = inSplit ? null : search.get('highlight');
   const navigate = useNavigate();

@@ -183,7 +183,7 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
       dragging={drag?.id === c.id}
       onOpen={() => open(c)}
       onPoint={() => void queryClient.prefetchQuery(firstPageQuery(serverId, c.id))}
-      onMiddle={() => (c.type === 'text' || c.type === 'announcement') && useSplitStore.getState().setSplitChannel(c.id)}
+      onMiddle={() => (c.type === 'text' || c.type === 'announcement') && useSplitStore.getState().setSplitChannel(c.id, serverId)}
       onMenu={(x, y, touch) => setMenu({ kind: 'channel', channel: c, touch, x, y })}
       onArchive={() => call(serverCalls.toggleArchive(serverId, c.id), "Erreur lors de l'archivage")}
       onToggleHidden={() =>

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { channelIdFromPath, drawerClosesAfter, drawerSwipe, escapeClosesSplit, snapSidebar, splitRatioFromPointer, storedSidebarWidth, storedSplitRatio } from './layout';
+import { channelIdFromPath, channelRefFromPath, drawerClosesAfter, drawerSwipe, escapeClosesSplit, snapSidebar, splitRatioFromPointer, storedSidebarWidth, storedSplitRatio } from './layout';
 
 describe('sidebar width', () => {
   test.each([
@@ -35,6 +35,16 @@ describe('split view', () => {
     ['/servers/1/channels/42/extra', null],
   ])('channel of %s is %s', (path, id) => {
     expect(channelIdFromPath(path)).toBe(id);
+  });
+
+  test.each([
+    ['/servers/1/channels/42', { serverId: '1', channelId: '42' }],
+    ['/servers/a%20b/channels/c%2Fd', { serverId: 'a b', channelId: 'c/d' }],
+    ['/servers/1/channels/%E0%A4%A', null],
+    ['/servers/%/channels/42', null],
+    ['/servers/1', null],
+  ])('server and channel of %s', (path, ref) => {
+    expect(channelRefFromPath(path)).toEqual(ref);
   });
 
   test.each([

@@ -41,9 +41,34 @@ export function splitRatioFromPointer(clientX: number, mainRight: number, mainWi
   return clampSplitRatio((mainRight - clientX) / mainWidth);
 }
 
+/** A channel as the split pane keeps it: the pane never reads its server from the route. */
+export interface ChannelRef {
+  serverId: string;
+  channelId: string;
+}
+
+/** A path segment as text; a malformed escape makes the path name nothing rather than throw. */
+function segment(raw: string | undefined): string | null {
+  try {
+    return raw ? decodeURIComponent(raw) : null;
+  } catch {
+    return null;
+  }
+}
+
+export function channelRefFromPath(path: string): ChannelRef | null {
+  const m = /^\/servers\/([^/]+)\/channels\/([^/]+)\/?$/.exec(path);
+  const serverId = segment(m?.[1]);
+  const channelId = segment(m?.[2]);
+  return serverId && channelId ? { serverId, channelId } : null;
+}
+
 export function channelIdFromPath(path: string): string | null {
-  const m = /^\/servers\/[^/]+\/channels\/([^/]+)\/?$/.exec(path);
-  return m ? decodeURIComponent(m[1]!) : null;
+  return channelRefFromPath(path)?.channelId ?? null;
+}
+
+export function serverIdFromPath(path: string): string | null {
+  return segment(/^\/servers\/([^/]+)/.exec(path)?.[1]);
 }
 
 export function isServerRoot(path: string): boolean {
