@@ -14,22 +14,29 @@ const { withHost } = suite;
 const storage = (host) => host.exec('return Object.fromEntries(Object.entries(localStorage));');
 
 /** A user's own REST session with the service, as another client of theirs would have. */
-async function restSession(name) {
+async function loginToken(name) {
   const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
     body: JSON.stringify({ email: mail(name), password: DEMO_PASSWORD }),
   }).then((r) => r.json());
   assert.ok(login.access_token, `${name} signed in`);
-  return async (method, path, body) => {
+  return login.access_token;
+}
+
+async function restSession(name) {
+  const token = await loginToken(name);
+  const call = async (method, path, body) => {
     const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
       method,
-      headers: { authorization: `Bearer ${login.access_token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+      headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     assert.ok(res.ok, `${method} ${path}: ${res.status}`);
     return res.json();
   };
+  call.token = token;
+  return call;
 }
 
 /** The policy the host must send: the configured one with every script file's hash, in table order. */
@@ -137,7 +144,7 @@ test('a mention while the window is hidden becomes a desktop notification whose 
     const note = await waitFor(() => notifies().slice(before)[0], { timeout: 20000, what: 'a Notify call' });
     assert.equal(note.summary, 'bob');
     assert.equal(note.body, '@alice urgent : &lt;b&gt;on se voit&lt;/b&gt; ?');
-    assert.equal(note.icon, '/icon.svg');
+    assert.equal(note.icon, 'app.quillnest.Desktop');
 
     execFileSync('gdbus', ['call', '--session', '--dest', 'app.quillnest.TestStubs', '--object-path', '/app/quillnest/TestStubs',
       '--method', 'app.quillnest.TestStubs.EmitAction', String(note.id), 'default']);
@@ -188,5 +195,35 @@ test('alice sends in #général from the host and bob\'s answer, posted through 
     );
     assert.deepEqual(shown, { author: 'bob', content: 'Bien reçu, alice !', reply: `↱ alice ${text}` });
     assert.equal(await host.exec('return window.__notReloaded === true;'), true);
+  });
+});
+
+test('attachments and custom emojis stored by the service draw inside the host, which sends its bearer for them', async () => {
+  await withHost(async (host) => {
+    const bob = await restSession('bob');
+    const posted = await bob('POST', '/servers/1/channels/7/messages', { content: 'la carte :cafe:', has_attachments: true });
+    // A 1×1 PNG, sent the way the composer uploads it.
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');
+    const form = new FormData();
+    form.append('files', new Blob([png], { type: 'image/png' }), 'carte.png');
+    const up = await fetch(`${SERVICE_ORIGIN}/api/servers/1/channels/7/messages/${posted.id}/attachments`, {
+      method: 'POST',
+      headers: { authorization: `Bearer ${bob.token}` },
+      body: form,
+    });
+    assert.equal(up.status, 201);
+    // Without credentials the file is refused: what the host draws, it fetched with its own.
+    const { attachments } = await up.json();
+    assert.equal((await fetch(`${SERVICE_ORIGIN}${attachments[0].url}`)).status, 401);
+
+    await signIn(host, 'alice');
+    await host.clickFresh('css selector', 'a[href="/servers/1"]');
+    await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='général']");
+    await host.waitForPath('/servers/1/channels/7');
+    const drawn = (selector) =>
+      host.exec(`const i = document.querySelector(${JSON.stringify(selector)}); return !!i && i.complete && i.naturalWidth > 0 && i.src;`);
+    const image = await waitFor(() => drawn('img[alt="carte.png"]'), { timeout: 20000, what: 'the attachment drawn' });
+    assert.match(image, /^blob:/);
+    assert.match(await waitFor(() => drawn('img.qn-custom-emoji[alt="cafe"]'), { what: 'the custom emoji drawn' }), /^blob:/);
   });
 });

@@ -224,7 +224,8 @@ void register_facilities(App& app) {
          });
          app.bridge->handle("notification.notify", [&app](const nlohmann::json& args, BridgeResponder r) {
            const auto options = args.value("options", nlohmann::json::object());
-           if (auto n = desktop_notification(options, app.exe_name))
+           // The icon the package installs is named after the application identifier.
+           if (auto n = desktop_notification(options, app.settings.identifier))
              app.notifier->notify(std::move(*n), args.value("key", std::string()));
            r.ok();
          });

@@ -22,4 +22,8 @@ bool is_openable_link(std::string_view url) {
   return false;
 }
 
+bool is_web_link(std::string_view url) {
+  return (url.starts_with("https://") || url.starts_with("http://")) && is_openable_link(url);
+}
+
 }  // namespace qn

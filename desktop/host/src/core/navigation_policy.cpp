@@ -18,10 +18,6 @@ bool is_empty_frame_document(std::string_view uri) {
   return false;
 }
 
-bool is_web_link(std::string_view uri) {
-  return (uri.starts_with("https://") || uri.starts_with("http://")) && is_openable_link(uri);
-}
-
 }  // namespace
 
 NavigationPolicy::NavigationPolicy(std::string_view app_origin) : app_origin_(origin_of(app_origin)) {}

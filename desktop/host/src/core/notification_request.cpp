@@ -1,5 +1,7 @@
 #include "core/notification_request.hpp"
 
+#include "core/link_validation.hpp"
+
 namespace qn {
 
 std::string escape_markup(std::string_view text) {
@@ -18,7 +20,11 @@ std::string escape_markup(std::string_view text) {
   return out;
 }
 
-std::optional<DesktopNotification> desktop_notification(const nlohmann::json& options, std::string_view default_icon) {
+std::string notification_icon(const std::optional<std::string>& page_icon, std::string_view app_icon) {
+  return page_icon && is_web_link(*page_icon) ? *page_icon : std::string(app_icon);
+}
+
+std::optional<DesktopNotification> desktop_notification(const nlohmann::json& options, std::string_view app_icon) {
   if (!options.is_object()) return std::nullopt;
   auto text = [&](const char* key) -> std::optional<std::string> {
     auto it = options.find(key);
@@ -30,7 +36,7 @@ std::optional<DesktopNotification> desktop_notification(const nlohmann::json& op
   DesktopNotification n;
   n.summary = *title;
   n.body = escape_markup(text("body").value_or(""));
-  n.icon = text("icon").value_or(std::string(default_icon));
+  n.icon = notification_icon(text("icon"), app_icon);
   n.sound = text("sound");
   return n;
 }

@@ -244,12 +244,15 @@ class Notifications(DesktopTestCase):
             a.onclick = () => window.__clicks.push('a');
             const b = new Notification('A', { body: 'B', tag: 'x' });
             b.onclick = () => window.__clicks.push('b');
+            new Notification('C', { icon: 'https://chat.example.org/avatar.png' });
             return true;""")
-        calls = wait_for(lambda: len(self.new_entries(call="Notify")) >= 2 and self.new_entries(call="Notify"),
-                         what="two Notify calls")
-        first, second = calls[:2]
-        self.assertEqual((first["summary"], first["body"], first["icon"]), ("A", "B &lt;b&gt;&amp;&lt;/b&gt;", "/icon.svg"))
-        self.assertEqual((second["summary"], second["body"], second["icon"]), ("A", "B", "quillnest-testable"))
+        calls = wait_for(lambda: len(self.new_entries(call="Notify")) >= 3 and self.new_entries(call="Notify"),
+                         what="three Notify calls")
+        first, second, third = calls[:3]
+        # The page's path is not a file of this machine: the server gets the icon the package installs.
+        self.assertEqual((first["summary"], first["body"], first["icon"]), ("A", "B &lt;b&gt;&amp;&lt;/b&gt;", APP_ID))
+        self.assertEqual((second["summary"], second["body"], second["icon"]), ("A", "B", APP_ID))
+        self.assertEqual(third["icon"], "https://chat.example.org/avatar.png")
         self.assertEqual(first["app"], "quillnest-testable")
         self.assertEqual(first["actions"], ["default", "Ouvrir"])
 
