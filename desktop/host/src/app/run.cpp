@@ -178,7 +178,8 @@ gboolean on_loop_ready(gpointer data) {
   app.bridge->set_view(app.main.view);
   webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   register_host_operations(*app.bridge, app.settings, app.main, app.developer_tools());
-  app.window_state->restore(app.main.label, app.main.window);
+  app.window_state->restore(app.main.label, app.main.window,
+                            {app.settings.main_window.min_width, app.settings.main_window.min_height});
   if (app.settings.main_window.visible) gtk_widget_show_all(GTK_WIDGET(app.main.window));
   setup(app);
   if (app.options.on_main_window) app.options.on_main_window(app.main.view);

@@ -1,6 +1,6 @@
 #include "core/window_state.hpp"
 
-#include <limits>
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -9,22 +9,24 @@ namespace {
 
 using json = nlohmann::json;
 
+// An integer field within [low, high].
 template <class T>
-bool read_int(const json& obj, const char* key, T& out) {
+bool read_int(const json& obj, const char* key, T& out, std::int64_t low, std::int64_t high) {
   auto it = obj.find(key);
   if (it == obj.end() || !it->is_number_integer()) return false;
-  if (it->is_number_unsigned()) {
-    const auto v = it->get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return false;
-    out = static_cast<T>(v);
-    return true;
-  }
-  const auto v = it->get<std::int64_t>();
-  if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
-      v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-    return false;
+  if (it->is_number_unsigned() && it->get<std::uint64_t>() > static_cast<std::uint64_t>(high)) return false;
+  const auto v = it->is_number_unsigned() ? static_cast<std::int64_t>(it->get<std::uint64_t>()) : it->get<std::int64_t>();
+  if (v < low || v > high) return false;
   out = static_cast<T>(v);
   return true;
+}
+
+bool read_size(const json& obj, const char* key, std::uint32_t& out) {
+  return read_int(obj, key, out, 1, kMaxWindowCoordinate);
+}
+
+bool read_position(const json& obj, const char* key, std::int32_t& out) {
+  return read_int(obj, key, out, -kMaxWindowCoordinate, kMaxWindowCoordinate);
 }
 
 bool read_bool(const json& obj, const char* key, bool& out) {
@@ -43,9 +45,10 @@ WindowStateMap parse_window_state(std::string_view json_text) {
   for (const auto& [label, value] : doc.items()) {
     if (!value.is_object()) continue;
     WindowRecord r;
-    const bool ok = read_int(value, "width", r.width) && read_int(value, "height", r.height) &&
-                    read_int(value, "x", r.x) && read_int(value, "y", r.y) && read_int(value, "prev_x", r.prev_x) &&
-                    read_int(value, "prev_y", r.prev_y) && read_bool(value, "maximized", r.maximized) &&
+    const bool ok = read_size(value, "width", r.width) && read_size(value, "height", r.height) &&
+                    read_position(value, "x", r.x) && read_position(value, "y", r.y) &&
+                    read_position(value, "prev_x", r.prev_x) && read_position(value, "prev_y", r.prev_y) &&
+                    read_bool(value, "maximized", r.maximized) &&
                     read_bool(value, "visible", r.visible) && read_bool(value, "decorated", r.decorated) &&
                     read_bool(value, "fullscreen", r.fullscreen);
     if (ok) map[label] = r;
@@ -61,6 +64,15 @@ std::string serialize_window_state(const WindowStateMap& map) {
                   {"maximized", r.maximized}, {"visible", r.visible},     {"decorated", r.decorated},
                   {"fullscreen", r.fullscreen}};
   return doc.dump(2);
+}
+
+WindowSize restored_size(const WindowRecord& record, WindowSize minimum, int scale) {
+  scale = std::max(scale, 1);
+  auto fit = [&](std::uint32_t physical, int least) {
+    const auto logical = static_cast<std::int64_t>(std::min<std::uint32_t>(physical, kMaxWindowCoordinate)) / scale;
+    return static_cast<int>(std::max<std::int64_t>(logical, least));
+  };
+  return {fit(record.width, minimum.width), fit(record.height, minimum.height)};
 }
 
 bool position_on_monitors(std::int32_t x, std::int32_t y, const std::vector<MonitorArea>& monitors) {

@@ -19,13 +19,26 @@ struct WindowRecord {
 
 using WindowStateMap = std::map<std::string, WindowRecord>;
 
-// Missing, unreadable or corrupt content gives an empty map; records with bad fields are skipped.
+// X11 keeps sizes and positions in 16-bit fields: a record beyond them is not a window we made.
+inline constexpr std::int32_t kMaxWindowCoordinate = 32767;
+
+// Missing, unreadable or corrupt content gives an empty map; records with bad fields are skipped:
+// a missing or mistyped field, a width or height outside 1 … 32767, a position outside ±32767.
 WindowStateMap parse_window_state(std::string_view json_text);
 std::string serialize_window_state(const WindowStateMap& map);  // two-space indentation
 
 struct MonitorArea {
   std::int32_t x, y, width, height;
 };
+
+struct WindowSize {
+  int width, height;
+  bool operator==(const WindowSize&) const = default;
+};
+
+// The logical size to restore from a record (physical pixels): never below the window's minimum,
+// never beyond what X11 can hold.
+WindowSize restored_size(const WindowRecord& record, WindowSize minimum, int scale);
 
 // A saved position is used only when it lies on a connected monitor.
 bool position_on_monitors(std::int32_t x, std::int32_t y, const std::vector<MonitorArea>& monitors);

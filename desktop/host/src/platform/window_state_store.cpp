@@ -53,7 +53,7 @@ void WindowStateStore::load() {
   map_ = parse_window_state(text.str());
 }
 
-void WindowStateStore::restore(const std::string& label, GtkWindow* w) {
+void WindowStateStore::restore(const std::string& label, GtkWindow* w, WindowSize minimum) {
   std::optional<WindowRecord> saved;
   {
     std::lock_guard lock(mutex_);
@@ -64,8 +64,8 @@ void WindowStateStore::restore(const std::string& label, GtkWindow* w) {
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(w));
     gtk_window_set_decorated(w, saved->decorated);
     if (position_on_monitors(saved->x, saved->y, monitors_of(w))) gtk_window_move(w, saved->x / scale, saved->y / scale);
-    if (saved->width && saved->height)
-      gtk_window_resize(w, static_cast<int>(saved->width) / scale, static_cast<int>(saved->height) / scale);
+    const WindowSize size = restored_size(*saved, minimum, scale);
+    gtk_window_resize(w, size.width, size.height);
     if (saved->maximized) gtk_window_maximize(w);
     if (saved->fullscreen) gtk_window_fullscreen(w);
   } else {

@@ -18,7 +18,8 @@ class WindowStateStore {
   explicit WindowStateStore(std::filesystem::path file);
 
   void load();                                        // missing or corrupt file: empty map
-  void restore(const std::string& label, GtkWindow* window);  // and start tracking it
+  // And starts tracking it; the saved size is kept at or above `minimum` (logical pixels).
+  void restore(const std::string& label, GtkWindow* window, WindowSize minimum);
   bool save();                                        // atomic: temporary file, then rename
   WindowStateMap snapshot() const;
   const std::filesystem::path& file() const { return file_; }

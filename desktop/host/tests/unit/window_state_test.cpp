@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+#include <nlohmann/json.hpp>
+
 namespace qn {
 namespace {
 
@@ -25,6 +27,58 @@ TEST(WindowStateFile, ReadsWhatItWritesAndToleratesBadFiles) {
     "third": {"width": 900}})");
   ASSERT_EQ(partial.size(), 1u);
   EXPECT_EQ(partial.at("main").width, 900u);
+}
+
+// A record of `main` with one field replaced by raw JSON text.
+std::string record_with(const std::string& field, const std::string& value) {
+  nlohmann::json r = {{"width", 900}, {"height", 700}, {"x", 1},         {"y", 2},          {"prev_x", 3},
+                      {"prev_y", 4},  {"maximized", false}, {"visible", true}, {"decorated", true}, {"fullscreen", false}};
+  std::string text = nlohmann::json{{"main", r}}.dump();
+  const std::string key = "\"" + field + "\":";
+  const auto at = text.find(key) + key.size();
+  return text.replace(at, text.find_first_of(",}", at) - at, value);
+}
+
+TEST(WindowStateFile, SizesAndPositionsBeyondWhatX11HoldsMakeABadRecord) {
+  struct Case {
+    std::string field, value;
+    bool kept;
+  } cases[] = {
+      {"width", "1", true},           {"width", "32767", true},       {"width", "0", false},
+      {"width", "32768", false},      {"width", "4294967295", false}, {"width", "-1", false},
+      {"height", "32767", true},      {"height", "0", false},         {"height", "65536", false},
+      {"height", "1e3", false},       {"width", "900.5", false},      {"x", "-32767", true},
+      {"x", "32767", true},           {"x", "32768", false},          {"y", "-40000", false},
+      {"prev_x", "2147483647", false}, {"prev_y", "-32768", false},   {"x", "18446744073709551615", false},
+  };
+  for (const auto& c : cases) {
+    const std::string text = record_with(c.field, c.value);
+    EXPECT_EQ(parse_window_state(text).contains("main"), c.kept) << text;
+  }
+}
+
+TEST(WindowStateRestore, SizeNeverBelowTheMinimumNorBeyondX11) {
+  const WindowSize minimum{940, 600};
+  struct Case {
+    std::uint32_t width, height;
+    int scale;
+    WindowSize size;
+  } cases[] = {
+      {1280, 800, 1, {1280, 800}},
+      {2560, 1600, 2, {1280, 800}},
+      {1, 1, 1, {940, 600}},
+      {500, 2000, 1, {940, 2000}},
+      {32767, 32767, 1, {32767, 32767}},
+      {32767, 32767, 2, {16383, 16383}},
+      {4294967295u, 4294967295u, 1, {32767, 32767}},  // a record made some other way
+      {1280, 800, 0, {1280, 800}},                    // no scale known
+  };
+  for (const auto& c : cases) {
+    WindowRecord r;
+    r.width = c.width;
+    r.height = c.height;
+    EXPECT_EQ(restored_size(r, minimum, c.scale), c.size) << c.width << "x" << c.height << " @" << c.scale;
+  }
 }
 
 TEST(WindowStateTracking, MaximiseKeepsTheNormalGeometry) {
