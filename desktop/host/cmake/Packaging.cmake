@@ -58,6 +58,8 @@ if(QN_DEB_ARCH)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${QN_DEB_ARCH}")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The tray library is opened with dlopen, so shlibdeps cannot see it.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libayatana-appindicator3-1 | libappindicator3-1, fonts-noto-color-emoji")
+# The tray library is opened with dlopen, so shlibdeps cannot see it; the program does not start
+# without one, so it is a dependency (shlibdeps' list is appended to this one).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libayatana-appindicator3-1 | libappindicator3-1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
 include(CPack)
