@@ -67,3 +67,11 @@ export async function signedInTrio() {
   const daveId = [...s.ctx.state.users.byId.values()].find((u) => u.username === 'dave')!.id;
   return { ...s, tokens, daveId, alice: as(tokens.alice), bob: as(tokens.bob), dave: as(tokens.dave) };
 }
+
+/** The three signed in, with dave joined to Quillnest Café as a member without roles. */
+export async function withMember() {
+  const s = await signedInTrio();
+  const joined = await s.dave('POST', '/servers/join/quillnest-cafe');
+  if (joined.status !== 200) throw new Error(`dave could not join: ${joined.status}`);
+  return s;
+}

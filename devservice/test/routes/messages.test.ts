@@ -1,15 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import { signedInTrio, recordEvents } from '../helpers.js';
+import { signedInTrio, recordEvents, withMember } from '../helpers.js';
 
 const MSGS = '/servers/1/channels/7/messages';
 const signedIn = signedInTrio;
 
-/** A member without roles (carol needs a second factor to sign in). */
-async function withMember() {
-  const s = await signedIn();
-  expect((await s.dave('POST', '/servers/join/quillnest-cafe')).status).toBe(200);
-  return s;
-}
 
 describe('message pages', () => {
   test('the demo history of général: hundreds of messages over days, with replies, reactions, code and links', async () => {

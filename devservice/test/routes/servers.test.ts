@@ -1,15 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import { recordEvents, signedInTrio } from '../helpers.js';
+import { recordEvents, signedInTrio, withMember } from '../helpers.js';
 
 const MSGS = '/servers/1/channels/7/messages';
 const signedIn = signedInTrio;
 
-/** A member without roles (carol needs a second factor to sign in). */
-async function withMember() {
-  const s = await signedIn();
-  expect((await s.dave('POST', '/servers/join/quillnest-cafe')).status).toBe(200);
-  return s;
-}
 
 describe('demo server', () => {
   test('alice owns Quillnest Café with its category and four channels; bob is a moderator', async () => {
