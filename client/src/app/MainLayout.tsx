@@ -7,6 +7,7 @@ import { drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth }
 import { OfflineBanner } from '../core/gateway/OfflineBanner';
 import { usePresenceStore } from '../core/gateway/presenceStore';
 import { SidebarResizeHandle } from '../core/shell/SidebarResizeHandle';
+import { useDrawerStore } from '../core/shell/drawerStore';
 import { SplitPane } from './SplitPane';
 import { useSplitStore } from '../core/preferences/splitStore';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
@@ -22,7 +23,9 @@ export function MainLayout() {
   const user = useAuthStore((s) => s.user);
   const myStatus = usePresenceStore((s) => (user ? s.getStatus(user.id) : 'offline'));
   const [sidebarWidth, setSidebarWidth] = useState(() => storedSidebarWidth(localStorage.getItem('qn_sidebar_width')));
-  const [drawerOpen, setDrawerOpen] = useState(false);
+  const drawerOpen = useDrawerStore((s) => s.drawerOpen);
+  const setDrawerOpen = useDrawerStore((s) => s.setDrawerOpen);
+  const pageHasOpener = useDrawerStore((s) => s.pageOpeners > 0);
   const mainRef = useRef<HTMLElement>(null);
   const touch = useRef<{ x: number; y: number; startX: number } | null>(null);
   const serverId = serverIdFromPath(location.pathname);
@@ -32,7 +35,8 @@ export function MainLayout() {
   // After each navigation the drawer closes, except towards a server root or when the move was automatic.
   useEffect(() => {
     if (drawerClosesAfter(location.pathname, location.state)) setDrawerOpen(false);
-  }, [location.key, location.pathname, location.state]);
+  }, [location.key, location.pathname, location.state, setDrawerOpen]);
+  useEffect(() => () => setDrawerOpen(false), [setDrawerOpen]);
 
   useEffect(() => {
     const toggle = () => useSplitStore.getState().toggleSplit(pathRef.current);
@@ -92,7 +96,7 @@ export function MainLayout() {
         {!narrow && <SidebarResizeHandle width={sidebarWidth} onChange={setSidebarWidth} />}
       </nav>
       <main id="qn-main" className="qn-main" ref={mainRef} tabIndex={-1}>
-        {narrow && (
+        {narrow && !pageHasOpener && (
           <button type="button" className="qn-drawer-button" aria-label="Ouvrir la navigation" onClick={() => setDrawerOpen(true)}>
             <Menu size={20} aria-hidden="true" />
           </button>

@@ -1,8 +1,10 @@
 import { useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
 import toast from 'react-hot-toast';
-import { ArrowLeftRight, Bell, Download, Hash, Megaphone, MessageSquare, Pin, Search, SplitSquareHorizontal, Users, X } from 'lucide-react';
+import { ArrowLeftRight, Bell, Download, Hash, Megaphone, Menu, MessageSquare, Pin, Search, SplitSquareHorizontal, Users, X } from 'lucide-react';
 import { useSplitStore } from '../core/preferences/splitStore';
+import { useDrawerOpener, useDrawerStore } from '../core/shell/drawerStore';
+import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { ChannelNotifPopover } from './ChannelNotifPopover';
 import { exportFileName, exportText, slowBadge } from './channelModel';
 import { useMessageStore } from './messageStore';
@@ -46,9 +48,17 @@ export function ChannelHeader({ serverId, channelId, channelName, announcement, 
   // the route is the main view's, also when this header is the split pane's
   const { serverId: mainServer, channelId: mainChannel } = useParams();
   const Icon = announcement ? Megaphone : Hash;
+  // the split pane is hidden on narrow windows; only the main view's header opens the drawer
+  const drawerButton = useNarrowWindow() && !inSplit;
+  useDrawerOpener(drawerButton);
 
   return (
     <header className="qn-chview-header">
+      {drawerButton && (
+        <button type="button" className="qn-chview-drawer" aria-label="Ouvrir la liste des canaux" onClick={() => useDrawerStore.getState().setDrawerOpen(true)}>
+          <Menu size={20} aria-hidden="true" />
+        </button>
+      )}
       {inSplit && <span className="qn-split-badge">Split</span>}
       <Icon size={18} aria-hidden="true" />
       <h1 className="qn-chview-name">{channelName}</h1>

@@ -13,6 +13,7 @@ import { PinnedPanel } from './PinnedPanel';
 import { ChannelHeader, type Panel } from './ChannelHeader';
 import { useChannelMessages } from './useChannelMessages';
 import { useChannelSending } from './useChannelSending';
+import { usePanelSwipe } from './usePanelSwipe';
 
 type Tab = 'Messages' | 'Tâches';
 
@@ -53,6 +54,7 @@ export function ChannelView(p: Props) {
 
   usePageTitle(p.inSplit || !channelName ? null : `#${channelName} — ${p.serverName}`);
 
+  const sideSwipe = usePanelSwipe(() => setPanel((cur) => (cur === 'pinned' || cur === 'search' || cur === 'members' ? 'none' : cur)));
   const toggle = (which: Panel) => setPanel((cur) => (cur === which ? (narrow ? 'none' : 'members') : which));
   useEffect(() => {
     const onSearch = () => setPanel((cur) => (cur === 'search' ? 'none' : 'search'));
@@ -165,10 +167,12 @@ export function ChannelView(p: Props) {
             )}
           </div>
         )}
-        {panel === 'pinned' && (
-          <PinnedPanel serverId={serverId} channelId={channelId} channelName={channelName} settings={settings} onClose={() => setPanel('none')} />
-        )}
-        {panel === 'members' && <MembersPanel serverId={serverId} ownerId={p.ownerId} meId={p.meId} />}
+        <div className="qn-chview-side" {...sideSwipe}>
+          {panel === 'pinned' && (
+            <PinnedPanel serverId={serverId} channelId={channelId} channelName={channelName} settings={settings} onClose={() => setPanel('none')} />
+          )}
+          {panel === 'members' && <MembersPanel serverId={serverId} ownerId={p.ownerId} meId={p.meId} />}
+        </div>
       </div>
     </section>
   );

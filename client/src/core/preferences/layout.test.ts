@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { channelIdFromPath, channelRefFromPath, drawerClosesAfter, drawerSwipe, escapeClosesSplit, snapSidebar, splitRatioFromPointer, storedSidebarWidth, storedSplitRatio } from './layout';
+import { channelIdFromPath, channelRefFromPath, drawerClosesAfter, drawerSwipe, listDragBlurs, panelSwipeCloses, escapeClosesSplit, snapSidebar, splitRatioFromPointer, storedSidebarWidth, storedSplitRatio } from './layout';
 
 describe('sidebar width', () => {
   test.each([
@@ -99,5 +99,32 @@ describe('drawer after a navigation', () => {
     ['/friends', { autoNav: 'yes' }, true],
   ])('%s with state %j closes it: %s', (path, state, closes) => {
     expect(drawerClosesAfter(path, state)).toBe(closes);
+  });
+});
+
+describe('touch gestures on the channel view', () => {
+  test.each([
+    [71, 0, true],
+    [70, 0, false],
+    [71, 59, true],
+    [71, -59, true],
+    [71, 60, false],
+    [200, -60, false],
+    [-100, 0, false],
+  ])('a side panel swiped by (%i, %i) closes: %s', (dx, dy, closes) => {
+    expect(panelSwipeCloses(dx, dy)).toBe(closes);
+  });
+
+  test.each([
+    [0, 25, true],
+    [0, -25, true],
+    [0, 24, false],
+    [20, 31, true],
+    [20, 30, false],
+    [-20, -31, true],
+    [40, 59, false],
+    [100, 10, false],
+  ])('a drag on the list by (%i, %i) blurs the text area: %s', (dx, dy, blurs) => {
+    expect(listDragBlurs(dx, dy)).toBe(blurs);
   });
 });

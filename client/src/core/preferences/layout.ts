@@ -95,3 +95,13 @@ export function drawerSwipe(drawerOpen: boolean, startX: number, dx: number, dy:
   if (drawerOpen) return dx < -60 ? 'close' : null;
   return startX <= 20 && dx > 60 && Math.abs(dy) < 80 ? 'open' : null;
 }
+
+/** The pinned, search and members panels close on a rightward swipe; dx/dy from touch start to end. */
+export function panelSwipeCloses(dx: number, dy: number): boolean {
+  return dx > 70 && Math.abs(dy) < 60;
+}
+
+/** A mostly vertical drag on the message list puts the on-screen keyboard away (blurs the text area). */
+export function listDragBlurs(dx: number, dy: number): boolean {
+  return Math.abs(dy) > 24 && Math.abs(dy) > 1.5 * Math.abs(dx);
+}

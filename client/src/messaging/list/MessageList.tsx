@@ -10,6 +10,7 @@ import { MessageRow, type Density } from './MessageRow';
 import { jumpBadge, jumpLabel, rowFlags, unreadAnnouncement } from './listModel';
 import { dayLabel, withDefaults } from './timeLabels';
 import { TypingLine } from './TypingLine';
+import { useListDragBlur } from './useListDragBlur';
 import { useListViewport } from './useListViewport';
 import { useMessageActions } from './useMessageActions';
 import './MessageList.css';
@@ -65,6 +66,7 @@ function ChannelMessageList(props: MessageListProps) {
   const view = useListViewport({ channelId, messages, highlightId, onLoadMore: props.onLoadMore });
   const { start, end, firstUnread, loadingOlder, newCount } = view;
   const acts = useMessageActions({ props, messages, meId, settings, flashRow: view.flashRow });
+  const dragBlur = useListDragBlur();
 
   // Ephemeral messages leave even without an event.
   useEffect(() => {
@@ -112,6 +114,7 @@ function ChannelMessageList(props: MessageListProps) {
         aria-busy={loadingOlder}
         onScroll={view.onScroll}
         onClick={acts.onListClick}
+        {...dragBlur}
       >
         {messages.length === 0 && loadError && (
           <div className="qn-list-state">

@@ -1,5 +1,5 @@
-import { beforeEach, describe, expect, test } from 'vitest';
-import { screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { useAuthStore } from '../core/session/authStore';
@@ -46,7 +46,7 @@ beforeEach(() => {
 const pane = () => screen.getByRole('complementary', { name: 'Panneau split' });
 const mainPage = () => document.querySelector('.qn-main-page') as HTMLElement;
 
-describe('split pane', () => {
+describe('split view', () => {
   test('keeps its own server and channel while the main view goes to the friends page and another server', async () => {
     const user = userEvent.setup();
     renderApp('/servers/1/channels/42');
@@ -73,5 +73,73 @@ describe('split pane', () => {
     expect(await within(pane()).findByRole('textbox', { name: 'Message dans #tournois' })).toBeInTheDocument();
     expect(await within(mainPage()).findByRole('textbox', { name: 'Message dans #général' })).toBeInTheDocument();
     expect(useSplitStore.getState()).toMatchObject({ splitServerId: '2', splitChannelId: '9' });
+  });
+});
+
+describe('narrow windows', () => {
+  const wide = { matchMedia: window.matchMedia, innerWidth: window.innerWidth };
+  beforeEach(() => {
+    window.matchMedia = (query: string) => ({ ...wide.matchMedia(query), matches: query === '(max-width: 767px)' });
+    window.innerWidth = 400;
+  });
+  afterEach(() => {
+    window.matchMedia = wide.matchMedia;
+    window.innerWidth = wide.innerWidth;
+  });
+
+  const drawerOpen = () => document.querySelector('.qn-layout')!.classList.contains('qn-drawer-open');
+  const swipe = (el: Element, from: [number, number], to: [number, number]) => {
+    fireEvent.touchStart(el, { touches: [{ clientX: from[0], clientY: from[1] }] });
+    fireEvent.touchMove(el, { touches: [{ clientX: to[0], clientY: to[1] }] });
+    fireEvent.touchEnd(el, { changedTouches: [{ clientX: to[0], clientY: to[1] }] });
+  };
+
+  test('the channel header opens the drawer in place of the layout button, which comes back on other pages', async () => {
+    const user = userEvent.setup();
+    renderApp('/servers/1/channels/42');
+    const opener = await screen.findByRole('button', { name: 'Ouvrir la liste des canaux' });
+    expect(screen.queryByRole('button', { name: 'Ouvrir la navigation' })).not.toBeInTheDocument();
+    expect(drawerOpen()).toBe(false);
+    await user.click(opener);
+    expect(drawerOpen()).toBe(true);
+    await user.click(document.querySelector('.qn-drawer-backdrop')!);
+    expect(drawerOpen()).toBe(false);
+
+    await user.click(opener);
+    await user.click(screen.getByRole('link', { name: 'Messages privés' }));
+    await waitFor(() => expect(currentPath.value).toBe('/friends'));
+    expect(drawerOpen()).toBe(false);
+    expect(screen.queryByRole('button', { name: 'Ouvrir la liste des canaux' })).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Ouvrir la navigation' })).toBeInTheDocument();
+  });
+
+  test('the members and pinned panels close on a rightward swipe over 70 px that stays within 60 px vertically', async () => {
+    const user = userEvent.setup();
+    renderApp('/servers/1/channels/42');
+    await user.click(await screen.findByRole('button', { name: 'Liste des membres' }));
+    const members = screen.getByRole('complementary', { name: 'Membres' });
+    swipe(members, [100, 300], [170, 300]);
+    swipe(members, [100, 300], [200, 360]);
+    swipe(members, [200, 300], [100, 300]);
+    expect(members).toBeInTheDocument();
+    swipe(members, [100, 300], [171, 340]);
+    expect(members).not.toBeInTheDocument();
+
+    await user.click(screen.getByRole('button', { name: 'Messages épinglés' }));
+    const pinned = screen.getByRole('complementary', { name: 'Messages épinglés' });
+    swipe(pinned, [100, 300], [300, 250]);
+    expect(pinned).not.toBeInTheDocument();
+  });
+
+  test('a mostly vertical drag of more than 24 px on the list takes the focus out of the composer', async () => {
+    renderApp('/servers/1/channels/42');
+    const composer = await screen.findByRole('textbox', { name: 'Message dans #général' });
+    const list = screen.getByRole('log', { name: 'Historique des messages' });
+    composer.focus();
+    swipe(list, [200, 300], [200, 276]);
+    swipe(list, [200, 300], [180, 270]);
+    expect(composer).toHaveFocus();
+    swipe(list, [200, 300], [175, 340]);
+    expect(composer).not.toHaveFocus();
   });
 });
