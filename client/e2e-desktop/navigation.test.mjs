@@ -63,6 +63,21 @@ test('script cannot take the main view to a web page, a local file, another orig
     await settle(host);
     await assertStillTheApp(host, 'a form posted elsewhere');
     assert.deepEqual(host.opened(), []);
+
+    // An empty document is what frames start with, so it is not refused; in the main view it is
+    // replaced by the app's entry page as soon as it shows.
+    await host.exec("location = 'about:blank';");
+    await waitFor(
+      async () => {
+        try {
+          return (await host.exec('return window.__stay === undefined && !!window.__QUILLNEST__ && location.pathname;')) === '/login';
+        } catch {
+          return false;  // between the two documents
+        }
+      },
+      { what: 'the app back after about:blank' },
+    );
+    assert.ok((await host.url()).startsWith(`${APP_ORIGIN}/`));
   });
 });
 
