@@ -162,10 +162,13 @@ void setup(App& app) {
   }
   start_animation(app);
   if (!app.main.window || app.main.label != "main") fail("Failed to setup app: main window not found");
-  app.close_to_tray = connect_signal(app.main.window, "delete-event", +[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
-    gtk_widget_hide(w);
-    return TRUE;
-  }, nullptr);
+  app.close_to_tray = connect_signal(
+      app.main.window, "delete-event",
+      +[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+        gtk_widget_hide(w);
+        return TRUE;
+      },
+      nullptr);
 }
 
 gboolean on_loop_ready(gpointer data) {

@@ -61,9 +61,12 @@ Tray::Tray(const std::string& id, GdkPixbuf* initial_icon, const std::string& to
   for (const auto& [item_id, label] : {std::pair{"show", "Afficher"}, std::pair{"quit", "Quitter Quillnest"}}) {
     GtkWidget* item = gtk_menu_item_new_with_label(label);
     g_object_set_data_full(G_OBJECT(item), "qn-item-id", g_strdup(item_id), g_free);
-    item_signals_.push_back(connect_signal(item, "activate", +[](GtkMenuItem* mi, gpointer self) {
-      static_cast<Tray*>(self)->on_menu_(static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "qn-item-id")));
-    }, this));
+    item_signals_.push_back(connect_signal(
+        item, "activate",
+        +[](GtkMenuItem* mi, gpointer self) {
+          static_cast<Tray*>(self)->on_menu_(static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "qn-item-id")));
+        },
+        this));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), item);
   }
   gtk_widget_show_all(menu_.get());
