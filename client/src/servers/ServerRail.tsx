@@ -227,15 +227,18 @@ export function ServerRail() {
         <Bookmark size={20} aria-hidden="true" />
       </Link>
       <div className="qn-rail-separator" role="separator" />
-      <ul className="qn-rail-list" aria-label="Vos serveurs">
+      {/* a list holds only its items, so the drop zone before the first server sits outside it */}
+      <div className="qn-rail-list">
         {zoneEl(0)}
-        {loose.map((s, i) => (
-          <li key={s.id}>
-            {button(s)}
-            {zoneEl(i + 1)}
-          </li>
-        ))}
-      </ul>
+        <ul className="qn-rail-servers" aria-label="Vos serveurs">
+          {loose.map((s, i) => (
+            <li key={s.id}>
+              {button(s)}
+              {zoneEl(i + 1)}
+            </li>
+          ))}
+        </ul>
+      </div>
       {Object.entries(folders).map(([fid, f]) => {
         const members = f.serverIds.map((id) => byId.get(id)).filter((s): s is ServerSummary => !!s);
         if (members.length === 0) return null;
