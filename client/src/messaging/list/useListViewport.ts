@@ -54,6 +54,8 @@ export function useListViewport({ channelId, messages, highlightId, onLoadMore }
   // The row the reader looks at when the drawn rows change above it, and where it stood.
   const pendingAnchor = useRef<Anchor | null>(null);
   const pendingEnd = useRef(false);
+  // A smooth trip down to the newest row is under way: rows growing meanwhile must not stop it short.
+  const seekingEnd = useRef(false);
   const pendingFlash = useRef<string | null>(null);
   // Where the reader is, as of the last scroll.
   const reading = useRef<Anchor | null>(null);
@@ -118,8 +120,10 @@ export function useListViewport({ channelId, messages, highlightId, onLoadMore }
       drawWindow(tailWindow(messagesRef.current));
       return;
     }
-    if (smooth && typeof el.scrollTo === 'function') el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
-    else el.scrollTop = el.scrollHeight;
+    if (smooth && typeof el.scrollTo === 'function') {
+      seekingEnd.current = true;
+      el.scrollTo({ top: el.scrollHeight, behavior: 'smooth' });
+    } else el.scrollTop = el.scrollHeight;
   }, [drawWindow]);
 
   /** Down to the newest message, which counts them all as seen. */
@@ -195,6 +199,7 @@ export function useListViewport({ channelId, messages, highlightId, onLoadMore }
     if (!el) return;
     const { start: s, end: e, len } = rangeRef.current;
     const d = el.scrollHeight - el.scrollTop - el.clientHeight;
+    if (d < 1) seekingEnd.current = false;
     reading.current = captureAnchor(el);
     atBottom.current = d < 60 && e === len;
     setShowJump(d > 200 || e < len);
@@ -252,6 +257,10 @@ export function useListViewport({ channelId, messages, highlightId, onLoadMore }
     if (!el || !rows || typeof ResizeObserver === 'undefined') return;
     const keep = () => {
       if (!initialDone.current || pendingAnchor.current !== null || pendingEnd.current) return;
+      if (seekingEnd.current) {
+        el.scrollTo?.({ top: el.scrollHeight, behavior: 'smooth' });
+        return;
+      }
       if (atBottom.current) {
         if (el.scrollHeight - el.scrollTop - el.clientHeight >= 0.5) el.scrollTop = el.scrollHeight;
       } else if (reading.current) restoreAnchor(el, reading.current);
@@ -270,12 +279,26 @@ export function useListViewport({ channelId, messages, highlightId, onLoadMore }
     return () => clearTimeout(t);
   }, [highlightId, hasRows, flashRow]);
 
+  // The reader taking the wheel (or a finger, or a key) ends a trip down that is still under way.
+  useEffect(() => {
+    const el = scrollRef.current;
+    if (!el) return;
+    const stop = () => void (seekingEnd.current = false);
+    el.addEventListener('wheel', stop, { passive: true });
+    el.addEventListener('touchstart', stop, { passive: true });
+    return () => {
+      el.removeEventListener('wheel', stop);
+      el.removeEventListener('touchstart', stop);
+    };
+  }, []);
+
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.ctrlKey || e.metaKey || e.altKey || e.shiftKey || typingInField(document.activeElement)) return;
       const el = scrollRef.current;
       if (!el) return;
       const by = (top: number) => el.scrollBy?.({ top, behavior: 'smooth' });
+      if (e.key !== 'End') seekingEnd.current = false;
       if (e.key === 'End') jumpToEnd();
       else if (e.key === 'Home') el.scrollTo?.({ top: 0, behavior: 'smooth' });
       else if (e.key === 'PageUp') by(-(el.clientHeight - 60));
