@@ -12,6 +12,8 @@ LEGAL_URL      ?= https://quillnest.app/legal
 TENOR_KEY      ?=
 DEV_SERVER     ?= OFF
 BUILD_TYPE     ?= RelWithDebInfo
+# Maintainer of the Debian package (make package); the client never shows it.
+PACKAGE_MAINTAINER ?= Quillnest Team <packaging@quillnest.app>
 BUILD_DIR      ?= build
 
 export QN_SERVICE_ORIGIN := $(SERVICE_ORIGIN)
@@ -26,7 +28,8 @@ TEST_HOOKS     ?= OFF
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQN_TEST_HOOKS=$(TEST_HOOKS) \
   -DQN_SERVICE_ORIGIN=$(SERVICE_ORIGIN) -DQN_APP_ID=$(APP_ID) \
   -DQN_ADMIN_MAIL=$(ADMIN_MAIL) -DQN_LEGAL_URL=$(LEGAL_URL) \
-  -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER)
+  -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER) \
+  -DQN_PACKAGE_MAINTAINER="$(PACKAGE_MAINTAINER)"
 
 .PHONY: setup build client host run test test-client test-host test-desktop bench clean devservice package
 

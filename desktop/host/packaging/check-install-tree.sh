@@ -10,6 +10,9 @@ expected=(
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
+  share/doc/quillnest/copyright
+  share/doc/quillnest/changelog.gz
+  share/man/man1/quillnest.1.gz
 )
 for s in 32 64 128 256; do expected+=("share/icons/hicolor/${s}x$s/apps/$id.png"); done
 for f in 0 1 2 3 4 5 6 7; do expected+=("lib/quillnest/icons/tray-frames/f$f.png"); done
