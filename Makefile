@@ -31,7 +31,7 @@ CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQN_TEST_HOOKS=$(TEST_HOOKS) \
   -DQN_TENOR_KEY=$(TENOR_KEY) -DQN_DEV_SERVER=$(DEV_SERVER) \
   -DQN_PACKAGE_MAINTAINER="$(PACKAGE_MAINTAINER)"
 
-.PHONY: setup build client host run test test-client test-host test-desktop bench clean devservice package
+.PHONY: setup build client host run test test-client test-host test-desktop test-package bench clean devservice package
 
 setup:
 	@scripts/setup.sh
@@ -59,7 +59,11 @@ test-host: host
 test-desktop: test-host
 	@scripts/test-desktop.sh
 
-test: test-client test-host test-desktop
+# The Debian package of the same build, checked by lintian: an error or a warning fails.
+test-package: host
+	@scripts/test-package.sh $(BUILD_DIR)/host
+
+test: test-client test-host test-desktop test-package
 	@echo "make test: all suites passed"
 
 bench: build
