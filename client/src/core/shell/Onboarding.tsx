@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import './Onboarding.css';
 
 const STEPS = [
@@ -8,14 +8,39 @@ const STEPS = [
   { emoji: '🚀', title: "C'est parti !", text: 'Tout est prêt. Explorez Quillnest et rejoignez la conversation !' },
 ];
 
+function dismiss(onDone: () => void) {
+  localStorage.setItem('qn_onboarding_done', 'true');
+  onDone();
+}
+
 export function Onboarding({ onDone }: { onDone: () => void }) {
   const [step, setStep] = useState(0);
+  const nextRef = useRef<HTMLButtonElement>(null);
   const current = STEPS[step]!;
   const last = step === STEPS.length - 1;
-  const finish = () => {
-    localStorage.setItem('qn_onboarding_done', 'true');
-    onDone();
-  };
+  const finish = () => dismiss(onDone);
+
+  // Focus goes into the introduction and back where it was once it closes, however it closes.
+  useEffect(() => {
+    const before = document.activeElement;
+    nextRef.current?.focus();
+    return () => {
+      if (before instanceof HTMLElement && before.isConnected) before.focus();
+    };
+  }, []);
+
+  // Capture phase: Escape closes the introduction before the page under it sees the key.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      dismiss(onDone);
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [onDone]);
+
   return (
     <div className="qn-onboarding-backdrop">
       <div className="qn-onboarding" role="dialog" aria-modal="true" aria-labelledby="qn-onboarding-title">
@@ -33,7 +58,7 @@ export function Onboarding({ onDone }: { onDone: () => void }) {
           <button type="button" className="qn-onboarding-skip" onClick={finish}>
             Passer
           </button>
-          <button type="button" className="qn-onboarding-next" onClick={() => (last ? finish() : setStep(step + 1))}>
+          <button ref={nextRef} type="button" className="qn-onboarding-next" onClick={() => (last ? finish() : setStep(step + 1))}>
             {last ? 'Commencer' : 'Suivant'}
           </button>
         </div>
