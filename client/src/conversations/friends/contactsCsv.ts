@@ -10,7 +10,7 @@ export const MAX_READ_BYTES = 1024 * 1024;
 const NAME_CELLS = new Set(['username', 'user', 'pseudo', 'name']);
 
 function cells(line: string): string[] {
-  return line.split(/[,;]/).map((c) => c.trim().replace(/^"/, '').replace(/"$/, ''));
+  return line.split(/[,;]/).map((c) => c.trim().replace(/^"/, '').replace(/"$/, '').trim());
 }
 
 /** Contacts of a CSV or plain list: with a header naming the columns, or one value per line. */
