@@ -1,5 +1,239 @@
-import { EmptyPage } from '../shared/EmptyPage';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useNavigate, useParams, useSearchParams } from 'react-router';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { ArrowLeft, Pin, Search, X } from 'lucide-react';
+import { registerHandlers } from '../core/gateway/dispatch';
+import { useGatewayStore } from '../core/gateway/gateway';
+import { usePresenceStore } from '../core/gateway/presenceStore';
+import { useUnreadStore } from '../core/notifications/unreadStore';
+import { useAuthStore } from '../core/session/authStore';
+import { useDrawerOpener, useDrawerStore } from '../core/shell/drawerStore';
+import { Avatar } from '../shared/Avatar';
+import { TypingDots } from '../shared/TypingDots';
+import { useNarrowWindow } from '../shared/useNarrowWindow';
+import { usePageTitle } from '../shared/usePageTitle';
+import { MessageInput, MessageList, useMessageStore, type Message, type ReplyTarget } from '../messaging';
+import { dmCalls } from './conversationApi';
+import { dmPageHandlers } from './dmEvents';
+import { dmTypingText, entryStatus, shownReaders, statusLabel, typingNotifier, withReader, type Receipts } from './dmModel';
+import { DmPinsPanel } from './DmPinsPanel';
+import { conversationKeys } from './queryKeys';
+import { useDmHistory } from './useDmHistory';
+import { useDmSending } from './useDmSending';
+import './DMPage.css';
+
+type Panel = 'none' | 'pins' | 'search';
+const TYPING_EXPIRY_MS = 3_000;
+const EMPTY: Message[] = [];
 
 export default function DMPage() {
-  return <EmptyPage title="Messages directs" />;
+  const { dmId = '' } = useParams();
+  return <DirectConversation key={dmId} dmId={dmId} />;
+}
+
+/** Readers per message and who is typing, kept by the page alone; the typing timers end with it. */
+function usePageState() {
+  const [receipts, setReceipts] = useState<Receipts>({});
+  const [typing, setTyping] = useState<Record<string, string>>({});
+  const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
+  useEffect(() => {
+    const map = timers.current;
+    return () => map.forEach((t) => clearTimeout(t));
+  }, []);
+  const addTyping = useCallback((uid: string, name: string) => {
+    setTyping((cur) => (cur[uid] === name ? cur : { ...cur, [uid]: name }));
+    const old = timers.current.get(uid);
+    if (old) clearTimeout(old);
+    timers.current.set(
+      uid,
+      setTimeout(() => {
+        timers.current.delete(uid);
+        setTyping(({ [uid]: _gone, ...rest }) => rest);
+      }, TYPING_EXPIRY_MS),
+    );
+  }, []);
+  return { receipts, setReceipts, typing, addTyping };
+}
+
+function DirectConversation({ dmId }: { dmId: string }) {
+  const navigate = useNavigate();
+  const qc = useQueryClient();
+  const narrow = useNarrowWindow();
+  const [params] = useSearchParams();
+  const highlight = params.get('highlight');
+  const meId = useAuthStore((s) => s.user?.id ?? '');
+  const [panel, setPanel] = useState<Panel>('none');
+  const [replyTo, setReplyTo] = useState<ReplyTarget | null>(null);
+  const { receipts, setReceipts, typing, addTyping } = usePageState();
+  const messages = useMessageStore((s) => s.messagesByChannel[dmId] ?? EMPTY);
+  const statuses = usePresenceStore((s) => s.statuses);
+
+  const info = useQuery({
+    queryKey: conversationKeys.dmInfo(dmId),
+    queryFn: async () => (await dmCalls.list()).find((e) => String(e.id) === dmId) ?? null,
+    staleTime: 30_000,
+  });
+  const partner = info.data;
+  const name = partner?.username || 'Utilisateur';
+  const status = partner ? entryStatus(partner, statuses) : 'offline';
+  usePageTitle(partner?.username ? `@${partner.username}` : null);
+
+  const { pageQuery, onLoadMore } = useDmHistory(dmId, highlight);
+  const { onSend, onEdit, onDelete, onReact, onPin } = useDmSending(dmId);
+  const pins = useQuery({ queryKey: conversationKeys.dmPins(dmId), queryFn: () => dmCalls.pins(dmId), staleTime: 30_000 });
+
+  // Pinned flags follow the pin list, for every loaded message.
+  useEffect(() => {
+    if (!pins.data) return;
+    const pinned = new Set(pins.data.map((p) => String(p.message_id)));
+    const store = useMessageStore.getState();
+    for (const m of messages) if (!!m.pinned !== pinned.has(m.id)) store.updateMessage(dmId, m.id, { pinned: pinned.has(m.id) });
+  }, [pins.data, messages, dmId]);
+
+  useEffect(() => {
+    const onReader = (messageId: string, reader: { user_id?: string; username?: string; avatar?: unknown }) =>
+      setReceipts((r) => withReader(r, messageId, reader, meId));
+    return registerHandlers(dmPageHandlers({ dmId, meId, queryClient: qc, onReader, onTyping: addTyping }));
+  }, [dmId, meId, qc, setReceipts, addTyping]);
+
+  // Read when shown and on each focus.
+  useEffect(() => {
+    const mark = () => {
+      useUnreadStore.getState().reset(dmId);
+      dmCalls.markRead(dmId).catch(() => {});
+    };
+    mark();
+    window.addEventListener('focus', mark);
+    return () => window.removeEventListener('focus', mark);
+  }, [dmId]);
+
+  const newestId = messages.at(-1)?.id;
+  useEffect(() => {
+    if (newestId) useGatewayStore.getState().send({ type: 'DM_READ', message_id: newestId, conversation_id: dmId });
+  }, [newestId, dmId]);
+
+  const notifier = useMemo(() => typingNotifier(() => useGatewayStore.getState().send({ type: 'TYPING', conversation_id: dmId })), [dmId]);
+  useEffect(() => () => notifier.stop(), [notifier]);
+
+  useEffect(() => {
+    const onSearch = () => setPanel((cur) => (cur === 'search' ? 'none' : 'search'));
+    window.addEventListener('quillnest:toggle-search', onSearch);
+    return () => window.removeEventListener('quillnest:toggle-search', onSearch);
+  }, []);
+  useDrawerOpener(narrow);
+
+  const onReply = useCallback((m: Message) => setReplyTo({ id: m.id, author_username: m.author_username || 'inconnu', content: m.content ?? '' }), []);
+  const readers = shownReaders(messages, receipts);
+  const typingText = dmTypingText(Object.values(typing));
+  const toggle = (which: Panel) => setPanel((cur) => (cur === which ? 'none' : which));
+
+  return (
+    <section className="qn-dm" aria-label={`@${name}`}>
+      <header className="qn-dm-header">
+        {narrow && (
+          <button type="button" className="qn-dm-icon" aria-label="Retour aux messages privés" onClick={() => useDrawerStore.getState().setDrawerOpen(true)}>
+            <ArrowLeft size={18} aria-hidden="true" />
+          </button>
+        )}
+        <Avatar name={name} src={partner?.avatar} size={28} />
+        <h1 className="qn-dm-name">{name}</h1>
+        <span className="qn-dm-status">
+          <span className={`qn-status-dot qn-status-${status}`} aria-hidden="true" />
+          {statusLabel(status)}
+        </span>
+        <div className="qn-dm-actions">
+          {/* places of the encrypted view's toggle and of the call buttons */}
+          <span className="qn-dm-slot-encryption" />
+          <span className="qn-dm-slot-calls" />
+          <button
+            type="button"
+            className="qn-dm-icon"
+            aria-label="Rechercher dans la conversation"
+            title="Rechercher dans la conversation"
+            aria-pressed={panel === 'search'}
+            onClick={() => toggle('search')}
+          >
+            <Search size={18} aria-hidden="true" />
+          </button>
+          <button
+            type="button"
+            className="qn-dm-icon"
+            aria-label="Messages épinglés"
+            title="Messages épinglés"
+            aria-pressed={panel === 'pins'}
+            onClick={() => toggle('pins')}
+          >
+            <Pin size={18} aria-hidden="true" />
+          </button>
+        </div>
+      </header>
+      <div className="qn-dm-body">
+        <div className="qn-dm-main" onKeyDown={() => notifier.keyPress()}>
+          {highlight && (
+            <div className="qn-dm-context">
+              Contexte d'un message.{' '}
+              <button type="button" className="qn-link" onClick={() => navigate(`/dms/${encodeURIComponent(dmId)}`)}>
+                Voir les derniers messages →
+              </button>
+            </div>
+          )}
+          <MessageList
+            channelId={dmId}
+            serverId=""
+            onDeleteMessage={onDelete}
+            onEditMessage={onEdit}
+            onAddReaction={onReact}
+            onPinMessage={onPin}
+            onReply={onReply}
+            onLoadMore={onLoadMore}
+            initialHighlightId={highlight}
+            loadError={pageQuery.isError}
+            onRetryLoad={() => void pageQuery.refetch()}
+            hostShowsTyping
+          />
+          {readers.length > 0 && (
+            <div className="qn-dm-receipts" aria-label="Lu par">
+              {readers.slice(0, 3).map((r) => (
+                <span key={r.user_id} title={`Lu par ${r.username}`} role="img" aria-label={`Lu par ${r.username}`}>
+                  <Avatar name={r.username} src={r.avatar} size={16} />
+                </span>
+              ))}
+              {readers.length > 3 && <span className="qn-dm-receipts-more">+{readers.length - 3}</span>}
+            </div>
+          )}
+          <div className="qn-dm-typing" aria-live="polite">
+            {typingText && (
+              <>
+                <TypingDots />
+                {typingText}
+              </>
+            )}
+          </div>
+          <MessageInput
+            channelId={dmId}
+            serverId=""
+            placeholder={`Message @${name}`}
+            onSend={(text, reply, files) => void onSend(text, reply, files)}
+            onEdit={onEdit}
+            replyTo={replyTo}
+            onCancelReply={() => setReplyTo(null)}
+            sending={false}
+          />
+        </div>
+        {panel === 'pins' && (
+          <DmPinsPanel dmId={dmId} pins={pins.data ?? []} loading={pins.isLoading} onUnpin={(id) => onPin(id, true)} onClose={() => setPanel('none')} />
+        )}
+        {panel === 'search' && (
+          <aside className="qn-dm-panel" aria-label="Messages directs">
+            <header>
+              <h2>Messages directs</h2>
+              <button type="button" aria-label="Fermer" onClick={() => setPanel('none')}>
+                <X size={16} aria-hidden="true" />
+              </button>
+            </header>
+          </aside>
+        )}
+      </div>
+    </section>
+  );
 }

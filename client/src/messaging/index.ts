@@ -6,3 +6,7 @@ export { useMessageStore, type Message, type Attachment } from './messageStore';
 export { insertMention } from './mention';
 export { MentionsButton } from './mentions/MentionsButton';
 export { registerMessaging } from './register';
+export { MessageList } from './list/MessageList';
+export { MessageInput, type ReplyTarget, type OutgoingFile } from './composer/MessageInput';
+export { uploadFile } from './upload';
+export { shortTime, withDefaults } from './list/timeLabels';

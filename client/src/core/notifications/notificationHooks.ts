@@ -19,8 +19,8 @@ export const notificationHooks: NotificationHooks = {};
 
 /** What notification decisions need to know from features; a feature installs its answer at start-up. */
 export interface NotificationSources {
-  /** the user muted this direct or group conversation */
-  conversationMuted?: (queryClient: QueryClient, conversationId: string) => boolean;
+  /** the user muted this direct or group conversation; a promise when the answer must be fetched first */
+  conversationMuted?: (queryClient: QueryClient, conversationId: string) => boolean | Promise<boolean>;
   /** a mention arrived: the mentions list is stale */
   mentionsChanged?: (queryClient: QueryClient) => void;
 }

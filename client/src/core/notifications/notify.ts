@@ -178,7 +178,11 @@ export function installNotifications(env: NotifyEnv): () => void {
   };
   notificationHooks.directMessage = (kind, id, message, focusMode) => {
     const s = situation(env, focusMode);
-    if (s) apply(directMessageOutcome(kind, id, message, s, notificationSources.conversationMuted?.(env.queryClient, id) ?? false), env);
+    if (!s) return;
+    const decide = (muted: boolean) => apply(directMessageOutcome(kind, id, message, s, muted), env);
+    const muted = notificationSources.conversationMuted?.(env.queryClient, id) ?? false;
+    if (typeof muted === 'boolean') decide(muted);
+    else void muted.then(decide, () => decide(false));
   };
   notificationHooks.voiceSound = (kind) => playCue(kind);
   notificationHooks.ring = () => playCue('ring');
