@@ -30,6 +30,8 @@ function signedInDesktop(settings: Record<string, unknown> = {}) {
     http.get(`${API}/user/mentions`, () => HttpResponse.json([])),
     http.get(`${API}/user/channel-notif`, () => HttpResponse.json([])),
     http.get(`${API}/user/notification-overrides`, () => HttpResponse.json([])),
+    http.get(`${API}/dms`, () => HttpResponse.json([])),
+    http.get(`${API}/friends/*`, () => HttpResponse.json([])),
     // No gateway in these tests: the ticket is refused and the store waits to retry.
     http.post(`${API}/auth/ws-ticket`, () => HttpResponse.json({ error: 'Indisponible' }, { status: 503 })),
   );
