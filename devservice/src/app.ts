@@ -17,6 +17,8 @@ import { DEFAULT_OPTIONS, type Options } from './options.js';
 import { authRoutes } from './routes/auth.js';
 import { channelRoutes } from './routes/channels.js';
 import { controlRoutes } from './routes/control.js';
+import { dmRoutes } from './routes/dms.js';
+import { friendRoutes } from './routes/friends.js';
 import { linkPreviewRoutes } from './routes/linkPreviews.js';
 import { messageActionRoutes } from './routes/messageActions.js';
 import { messageRoutes } from './routes/messages.js';
@@ -64,6 +66,8 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       });
       authRoutes(api, ctx);
       userRoutes(api, ctx);
+      friendRoutes(api, ctx);
+      dmRoutes(api, ctx);
       serverRoutes(api, ctx);
       channelRoutes(api, ctx);
       messageRoutes(api, ctx);

@@ -2,6 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import type { WebSocket } from 'ws';
 import { canSeeChannel } from './domain/access.js';
 import { relayTyping } from './domain/chat.js';
+import { relayDmRead, relayDmTyping } from './domain/dms.js';
 import { onDelivery, publish, type GatewayEvent } from './domain/events.js';
 import { takeTicket } from './domain/sessions.js';
 import type { State } from './domain/state.js';
@@ -30,6 +31,8 @@ export interface Gateway {
 }
 
 const MAX_FRAME = 64 * 1024;
+
+const idOf = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v) : '');
 
 export function visibleStatus(user: User, online: boolean): string {
   if (!online || user.status === 'invisible') return 'offline';
@@ -65,7 +68,10 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
     connections: new Map(),
     refuseStatus: null,
     channelAccess: canSeeChannel,
-    onTyping: (userId, channelId) => relayTyping(state(), userId, channelId),
+    // the composer announces typing in a direct conversation with its id as the channel id
+    onTyping: (userId, channelId) => {
+      if (!relayDmTyping(state(), userId, channelId)) relayTyping(state(), userId, channelId);
+    },
     drop(userId, code, reason = '') {
       let n = 0;
       for (const [uid, set] of gw.connections) {
@@ -155,11 +161,18 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
         if (!msg || typeof msg !== 'object') return;
         if (msg.type === 'HEARTBEAT') send(conn, { type: 'HEARTBEAT_ACK' });
         else if (msg.type === 'SUBSCRIBE_CHANNEL') {
-          const channelId = typeof msg.channel_id === 'string' || typeof msg.channel_id === 'number' ? String(msg.channel_id) : '';
+          const channelId = idOf(msg.channel_id);
           if (channelId && gw.channelAccess(state(), userId, channelId)) conn.channels.add(channelId);
         } else if (msg.type === 'TYPING_START') {
-          const channelId = typeof msg.channel_id === 'string' || typeof msg.channel_id === 'number' ? String(msg.channel_id) : '';
+          const channelId = idOf(msg.channel_id) || idOf(msg.conversation_id);
           if (channelId) gw.onTyping(userId, channelId);
+        } else if (msg.type === 'TYPING') {
+          const dmId = idOf(msg.conversation_id);
+          if (dmId) relayDmTyping(state(), userId, dmId);
+        } else if (msg.type === 'DM_READ') {
+          const dmId = idOf(msg.conversation_id);
+          const messageId = idOf(msg.message_id);
+          if (dmId && messageId) relayDmRead(state(), userId, dmId, messageId);
         }
       });
       socket.on('close', () => {

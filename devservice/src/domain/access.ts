@@ -1,5 +1,6 @@
 // Who may see and do what: membership, the permission set, and the rules for posting.
 import { isMember, membersOf, rolesOf, serverForMember, type ChannelRec, type Community } from './community.js';
+import { isParticipant, type Dms } from './dms.js';
 import { fail } from './errors.js';
 import { ALL_PERMISSIONS, PERM, hasBit } from './permissions.js';
 import type { UploadRec } from './uploads.js';
@@ -78,7 +79,10 @@ export function mayStillPost(state: Reader, ch: ChannelRec | undefined, userId: 
   }
 }
 
-/** A file goes to those who may see where it was posted. */
-export function canFetchUpload(state: Reader, rec: UploadRec, userId: string): boolean {
-  return [...rec.channels].some((c) => canSeeChannel(state, userId, c)) || [...rec.servers].some((s) => isMember(state, s, userId));
+/** A file goes to those who may see where it was posted (a direct conversation counts as a channel here). */
+export function canFetchUpload(state: Reader & { dms: Dms }, rec: UploadRec, userId: string): boolean {
+  return (
+    [...rec.channels].some((c) => canSeeChannel(state, userId, c) || isParticipant(state, c, userId)) ||
+    [...rec.servers].some((s) => isMember(state, s, userId))
+  );
 }

@@ -2,6 +2,7 @@ import { hashPassword } from './passwords.js';
 import { addUser } from './users.js';
 import { createState, type State } from './state.js';
 import { seedHistory } from './demoHistory.js';
+import { seedDirect } from './demoDirect.js';
 import { storeUpload } from './uploads.js';
 import { addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
 import { PERM } from './permissions.js';
@@ -29,6 +30,7 @@ export function seedDemo(state: State): State {
   });
   state.users.settings.set('1', { interface_density: 'normal' });
   seedCafe(state);
+  seedDirect(state);
   return state;
 }
 

@@ -1,6 +1,8 @@
 import { createChat, type Chat } from './chat.js';
 import { createCodes, type Codes } from './codes.js';
 import { createCommunity, type Community } from './community.js';
+import { createDms, type Dms } from './dms.js';
+import { createFriends, type Friends } from './friends.js';
 import { createIds, type Ids } from './ids.js';
 import { createMessageExtras, type MessageExtras } from './messageExtras.js';
 import { createPolls, type Polls } from './polls.js';
@@ -22,6 +24,10 @@ export interface State {
   /** channel messages, edits, slow-mode clocks */
   chat: Chat;
   reads: Reads;
+  /** friendships, requests, blocks, invitation links, the call log */
+  friends: Friends;
+  /** direct conversations */
+  dms: Dms;
   extras: MessageExtras;
   scheduled: Scheduled;
   polls: Polls;
@@ -38,6 +44,8 @@ export function createState(): State {
     community: createCommunity(),
     chat: createChat(),
     reads: createReads(),
+    friends: createFriends(),
+    dms: createDms(),
     extras: createMessageExtras(),
     scheduled: createScheduled(),
     polls: createPolls(),

@@ -27,12 +27,10 @@ export interface Users {
   byId: Map<string, User>;
   /** user id -> the settings that user saved */
   settings: Map<string, Record<string, unknown>>;
-  /** `${from}:${to}` friend requests; a pair both ways is a friendship */
-  friendRequests: Set<string>;
 }
 
 export function createUsers(): Users {
-  return { byId: new Map(), settings: new Map(), friendRequests: new Set() };
+  return { byId: new Map(), settings: new Map() };
 }
 
 interface Scope {
@@ -129,16 +127,4 @@ export function publicProfile(u: User) {
     bio: u.bio,
     created_at: u.created_at,
   };
-}
-
-export type Relationship = 'self' | 'friend' | 'pending_sent' | 'pending_received' | 'none';
-
-export function relationship(users: Users, me: string, other: string): Relationship {
-  if (me === other) return 'self';
-  const sent = users.friendRequests.has(`${me}:${other}`);
-  const received = users.friendRequests.has(`${other}:${me}`);
-  if (sent && received) return 'friend';
-  if (sent) return 'pending_sent';
-  if (received) return 'pending_received';
-  return 'none';
 }

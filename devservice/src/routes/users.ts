@@ -1,8 +1,8 @@
 import type { FastifyInstance } from 'fastify';
 import { serverForMember, membersOf } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
-import { publish } from '../domain/events.js';
-import { publicProfile, publicSelf, relationship } from '../domain/users.js';
+import { relationship } from '../domain/friends.js';
+import { publicProfile, publicSelf } from '../domain/users.js';
 import { publishPresence } from '../gateway.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
@@ -51,7 +51,7 @@ const SETTINGS_FIELDS: Record<string, (v: unknown) => boolean> = {
   streamer_mode: isBool,
 };
 
-/** The signed-in user (`/users/me`, `/user/…`), other users, and friend requests. */
+/** The signed-in user (`/users/me`, `/user/…`) and other users. */
 export function userRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
 
@@ -136,18 +136,6 @@ export function userRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const uid = params(req).uid ?? '';
     if (!st().users.byId.has(uid)) throw fail(404, 'Utilisateur introuvable');
-    return { user_id: uid, relationship: relationship(st().users, user.id, uid) };
-  });
-
-  app.post('/friends', async (req, reply) => {
-    const user = currentUser(ctx, req);
-    const uid = bodyOf(req).user_id;
-    if (typeof uid !== 'string' || !st().users.byId.has(uid)) throw fail(404, 'Utilisateur introuvable');
-    if (uid === user.id) throw fail(400, 'Tu ne peux pas t’ajouter toi-même');
-    if (relationship(st().users, user.id, uid) === 'friend') throw fail(409, 'Vous êtes déjà amis');
-    st().users.friendRequests.add(`${user.id}:${uid}`);
-    const now = relationship(st().users, user.id, uid);
-    publish([uid], { type: now === 'friend' ? 'FRIEND_ACCEPTED' : 'FRIEND_REQUEST', user_id: user.id, from_username: user.username });
-    return reply.status(201).send({ relationship: now });
+    return { user_id: uid, relationship: relationship(st(), user.id, uid) };
   });
 }

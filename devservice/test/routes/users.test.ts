@@ -33,16 +33,17 @@ describe('user search', () => {
 
 describe('profiles and friends', () => {
   test('a friend request shows as pending, then as friends once answered; secrets never leave', async () => {
-    const { alice, bob } = await signedIn();
+    const { alice, dave, daveId } = await signedIn();
     const user = (await alice('GET', '/users/2')).json;
     expect(user).toMatchObject({ username: 'bob' });
     expect(user).not.toHaveProperty('password_hash');
     expect(user).not.toHaveProperty('email');
-    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('none');
-    expect((await alice('POST', '/friends', { user_id: '2' })).status).toBe(201);
-    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('pending_sent');
-    await bob('POST', '/friends', { user_id: '1' });
-    expect((await alice('GET', '/users/2/profile')).json.relationship).toBe('friend');
+    expect((await alice('GET', `/users/${daveId}/profile`)).json.relationship).toBe('none');
+    expect((await alice('POST', '/friends', { user_id: daveId })).status).toBe(201);
+    expect((await alice('GET', `/users/${daveId}/profile`)).json.relationship).toBe('pending_sent');
+    expect((await dave('GET', '/users/1/profile')).json.relationship).toBe('pending_received');
+    await dave('POST', '/friends', { user_id: '1' });
+    expect((await alice('GET', `/users/${daveId}/profile`)).json.relationship).toBe('friend');
     expect((await alice('POST', '/friends', { user_id: '1' })).status).toBe(400);
     expect((await alice('GET', '/users/424242')).status).toBe(404);
   });
