@@ -56,7 +56,6 @@ export const fetchFriendInvite = async (code: string) => (await client.get<Frien
 
 export const friendCalls = {
   requestByTag: (name: string) => client.post('/friends/by-name', { name }),
-  requestById: (userId: string) => client.post('/friends', { user_id: userId }),
   accept: (id: string) => client.post(`/friends/${enc(id)}/accept`),
   decline: (id: string) => client.post(`/friends/${enc(id)}/decline`),
   cancel: (id: string) => client.delete(`/friends/${enc(id)}/cancel`),
