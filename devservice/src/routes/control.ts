@@ -2,8 +2,10 @@ import type { FastifyInstance } from 'fastify';
 import { addMessage } from '../domain/chat.js';
 import { addChannel, addMember, addServer } from '../domain/community.js';
 import { demoState } from '../domain/demo.js';
+import { dmBetween } from '../domain/dms.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
+import { logCall } from '../domain/friends.js';
 import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
 import type { Ctx } from '../http/context.js';
 import { str } from '../http/request.js';
@@ -95,6 +97,34 @@ function routes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.get('/__test/requests', async () => ({ requests: ctx.state.testing.requests }));
+
+  /** Adds entries to the call log, as ended or refused calls would; the conversation is the pair's, if any. */
+  app.post('/__test/seed/calls', async (req) => {
+    const calls = (req.body as { calls?: unknown })?.calls;
+    if (!Array.isArray(calls) || calls.length === 0) throw fail(400, 'calls attendu');
+    const state = ctx.state;
+    const checked = calls.map((c) => {
+      const caller_id = str(c, 'caller_id') ?? '';
+      const callee_id = str(c, 'callee_id') ?? '';
+      if (!state.users.byId.has(caller_id) || !state.users.byId.has(callee_id) || caller_id === callee_id) throw fail(400, 'caller_id et callee_id : deux utilisateurs connus');
+      const d = (c as Record<string, unknown>).duration_s;
+      if (d !== undefined && d !== null && (typeof d !== 'number' || !Number.isInteger(d) || d < 0)) throw fail(400, 'duration_s invalide');
+      const started = str(c, 'started_at') ?? new Date().toISOString();
+      if (Number.isNaN(Date.parse(started))) throw fail(400, 'started_at invalide');
+      const type = str(c, 'call_type') ?? 'voice';
+      if (type !== 'voice' && type !== 'video') throw fail(400, 'call_type invalide');
+      return {
+        dm_id: dmBetween(state, caller_id, callee_id)?.id ?? null,
+        caller_id,
+        callee_id,
+        status: str(c, 'status') ?? 'ended',
+        duration_s: (d as number | null | undefined) ?? null,
+        call_type: type as 'voice' | 'video',
+        started_at: new Date(started).toISOString(),
+      };
+    });
+    return { calls: checked.map((c) => logCall(state, c)) };
+  });
 
   /** Sends any event, as the service would, to one user's (or several users') connections. */
   app.post('/__test/gateway/push', async (req) => {
