@@ -235,3 +235,38 @@ describe('control API', () => {
     expect((await g.call('POST', url, { body })).status).toBe(400);
   });
 });
+
+describe('direct conversation frames', () => {
+  test('typing and read frames reach the other participant only, named from the session, never the frame', async () => {
+    const g = await started();
+    await g.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
+    const [alice, bob, daveToken] = await Promise.all([g.login(ALICE), g.login(BOB), g.login(DAVE)]);
+    const dm = (await g.call('GET', '/api/dms', { token: alice })).json as unknown as { id: string }[];
+    const dmId = dm[0]!.id;
+    const lastId = ((await g.call('GET', `/api/dms/${dmId}/messages?limit=1`, { token: alice })).json as unknown as { id: string }[])[0]!.id;
+    const a = open(g.port, await g.ticket(alice));
+    const b = open(g.port, await g.ticket(bob));
+    const d = open(g.port, await g.ticket(daveToken));
+    await Promise.all([a.opened, b.opened, d.opened]);
+
+    // a stranger's frames for the conversation go nowhere
+    d.ws.send(JSON.stringify({ type: 'TYPING', conversation_id: dmId }));
+    d.ws.send(JSON.stringify({ type: 'DM_READ', conversation_id: dmId, message_id: lastId }));
+    d.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    await d.next('HEARTBEAT_ACK');
+    a.ws.send(JSON.stringify({ type: 'TYPING', conversation_id: dmId, user_id: '2', username: 'bob' }));
+    expect(await b.next('TYPING')).toEqual({ type: 'TYPING', conversation_id: dmId, user_id: '1', username: 'alice' });
+    // the composer's frame names the conversation as its channel
+    a.ws.send(JSON.stringify({ type: 'TYPING_START', channel_id: dmId }));
+    expect(await b.next('TYPING')).toMatchObject({ conversation_id: dmId, user_id: '1' });
+    a.ws.send(JSON.stringify({ type: 'DM_READ', conversation_id: dmId, message_id: lastId, user_id: '3', username: 'carol' }));
+    expect(await b.next('DM_READ_RECEIPT')).toEqual({ type: 'DM_READ_RECEIPT', conversation_id: dmId, message_id: lastId, user_id: '1', username: 'alice', avatar: null });
+
+    b.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    a.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    await Promise.all([a.next('HEARTBEAT_ACK'), b.next('HEARTBEAT_ACK')]);
+    expect(b.frames.filter((f) => f.type === 'TYPING' || f.type === 'DM_READ_RECEIPT')).toEqual([]);
+    expect(a.frames.filter((f) => f.type === 'TYPING' || f.type === 'DM_READ_RECEIPT')).toEqual([]);
+    [a, b, d].forEach((s) => s.ws.close());
+  });
+});
