@@ -104,6 +104,10 @@ export function requestFriendship(state: Scope, from: string, to: string, now = 
     existing.status = 'accepted';
     return { friendship: existing, accepted: true };
   }
+  // the receiver's own setting on who may ask
+  const allowed = state.users.settings.get(to)?.friend_request_from;
+  const mutual = () => friendIds(state, from).some((id) => areFriends(state, id, to));
+  if (allowed === 'nobody' || (allowed === 'friends_of_friends' && !mutual())) throw fail(403, 'Cet utilisateur n’accepte pas de demandes d’ami');
   const friendship: FriendshipRec = { id: state.ids.next(), requester_id: from, receiver_id: to, status: 'pending', created_at: now.toISOString() };
   state.friends.byId.set(friendship.id, friendship);
   return { friendship, accepted: false };

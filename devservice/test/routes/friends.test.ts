@@ -71,6 +71,27 @@ describe('requests', () => {
     expect((await alice('POST', '/friends/by-name', { name: tag })).status).toBe(409);
     expect((await dave('POST', '/friends', { user_id: '1' })).json.relationship).toBe('friend');
   });
+
+  test('the receiver’s setting decides who may ask; a request already crossing still accepts', async () => {
+    const { alice, bob, dave, daveId } = await signedInTrio();
+    await alice('DELETE', '/friends/2');
+    const carolRequest = (await alice('GET', '/friends/v2?filter=pending')).json.friends[0];
+    await alice('POST', `/friends/${carolRequest.id}/accept`);
+    // alice: friends with carol only
+    expect((await bob('PUT', '/user/settings', { friend_request_from: 'friends_of_friends' })).status).toBe(200);
+    expect((await dave('POST', '/friends', { user_id: '2' })).status).toBe(403);
+    expect((await alice('POST', '/friends', { user_id: '2' })).status).toBe(403);
+    expect((await bob('POST', '/friends', { user_id: daveId })).status).toBe(201);
+    expect((await bob('PUT', '/user/settings', { friend_request_from: 'nobody' })).status).toBe(200);
+    expect((await dave('POST', '/friends', { user_id: '2' })).json.relationship).toBe('friend');
+    expect((await alice('POST', '/friends', { user_id: '2' })).json).toEqual({ error: 'Cet utilisateur n’accepte pas de demandes d’ami' });
+    expect((await dave('PUT', '/user/settings', { friend_request_from: 'friends_of_friends' })).status).toBe(200);
+    expect((await alice('POST', '/friends', { user_id: daveId })).status).toBe(403);
+    // once bob, dave's friend, is alice's friend again, alice may ask dave
+    expect((await bob('POST', '/friends', { user_id: '1' })).status).toBe(201);
+    expect((await alice('POST', '/friends', { user_id: '2' })).json.relationship).toBe('friend');
+    expect((await alice('POST', '/friends', { user_id: daveId })).status).toBe(201);
+  });
 });
 
 describe('blocks', () => {
