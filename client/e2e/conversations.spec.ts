@@ -1,0 +1,24 @@
+import { expect, test } from './fixtures';
+
+test('alice opens bob with "Envoyer un message"; her message appears live in his open conversation', async ({ page, secondPage, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+
+  // bob opens his conversation with alice from the list in the navigation column
+  const bobList = secondPage.getByRole('region', { name: 'Messages directs' });
+  await bobList.getByRole('link', { name: /alice/ }).click();
+  await expect(secondPage).toHaveURL(/\/dms\/[^/]+$/);
+  const bobLog = secondPage.getByRole('log', { name: 'Historique des messages' });
+  await expect(secondPage.getByRole('textbox', { name: 'Message @alice' })).toBeVisible();
+
+  await page.getByRole('tabpanel').getByRole('listitem').filter({ hasText: 'bob#' }).getByRole('button', { name: 'Envoyer un message' }).click();
+  await expect(page).toHaveURL(/\/dms\/[^/]+$/);
+  await expect(page).toHaveTitle(/@bob \| Quillnest$/);
+  const box = page.getByRole('textbox', { name: 'Message @bob' });
+  const text = `Bonjour bob, ${Date.now().toString(36)}`;
+  await box.fill(text);
+  await box.press('Enter');
+
+  await expect(page.getByRole('log', { name: 'Historique des messages' }).getByText(text)).toBeVisible();
+  await expect(bobLog.getByText(text)).toBeVisible();
+});
