@@ -1,6 +1,6 @@
 import { expect, test } from './fixtures';
 
-test('alice opens bob with "Envoyer un message"; her message appears live in his open conversation', async ({ page, secondPage, signIn }) => {
+test('alice opens bob with "Envoyer un message"; her typing and message appear live in his open conversation, and his read shows under it', async ({ page, secondPage, signIn }) => {
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
 
@@ -16,9 +16,12 @@ test('alice opens bob with "Envoyer un message"; her message appears live in his
   await expect(page).toHaveTitle(/@bob \| Quillnest$/);
   const box = page.getByRole('textbox', { name: 'Message @bob' });
   const text = `Bonjour bob, ${Date.now().toString(36)}`;
-  await box.fill(text);
+  await box.pressSequentially(text);
+  await expect(secondPage.getByText("alice est en train d'écrire...")).toBeVisible();
   await box.press('Enter');
 
   await expect(page.getByRole('log', { name: 'Historique des messages' }).getByText(text)).toBeVisible();
   await expect(bobLog.getByText(text)).toBeVisible();
+  // bob's page reads it: one avatar in alice's receipts bar
+  await expect(page.getByRole('img', { name: 'Lu par bob' })).toHaveCount(1);
 });
