@@ -1,5 +1,6 @@
 import type { Page } from '@playwright/test';
 import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
+import { auditRoute, describe, type AuditRow } from './axeAudit.mjs';
 
 /** carol has a second factor; her demo backup code lets her in (the service is reset for each test). */
 async function signInCarol(page: Page) {
@@ -36,4 +37,20 @@ test('alice lands on her friends with carol waiting; she accepts and carol sees 
   await expect(secondPage.getByText('Aucune demande envoyée')).toBeVisible();
   await secondPage.getByRole('tab', { name: /^Tous/ }).click();
   await expect(secondPage.getByRole('tabpanel').getByRole('listitem').filter({ hasText: 'alice#' })).toBeVisible();
+});
+
+test.describe('accessibility of the other tabs and the import dialog', () => {
+  const rows: AuditRow[] = [
+    { name: 'en attente', path: '/friends', press: ['#qn-friends-tab-pending'], shows: ['[aria-label="Demandes d\'amis"]', '.qn-friends-toggle'], signedIn: true },
+    { name: 'bloqués', path: '/friends', press: ['#qn-friends-tab-blocked'], shows: ['[aria-label="Bloqués"] .qn-friends-empty'], signedIn: true },
+    { name: 'appels', path: '/friends', press: ['#qn-friends-tab-calls'], shows: ['[aria-label="Appels récents"] .qn-friends-empty'], signedIn: true },
+    { name: 'importer des contacts', path: '/friends', press: ['[title="Importer des contacts depuis un CSV"]'], shows: ['[role="dialog"] .qn-import-drop'], signedIn: true },
+  ];
+  for (const row of rows) {
+    test(row.name, async ({ page, signIn }) => {
+      await signIn(page, 'alice');
+      const r = await auditRoute((expression) => page.evaluate(expression), row);
+      expect(describe(r.violations)).toEqual([]);
+    });
+  }
 });

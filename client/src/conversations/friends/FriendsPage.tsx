@@ -31,7 +31,8 @@ export default function FriendsPage() {
   const friendsQuery = useQuery({ queryKey: friendKeys.friends(), queryFn: fetchFriends });
   const { friends, received, sent } = splitFriends(friendsQuery.data ?? []);
   const actions = useFriendActions();
-  usePageTitle(TABS.find((t) => t.id === tab)!.title);
+  const title = TABS.find((t) => t.id === tab)!.title;
+  usePageTitle(title);
 
   const badges: Partial<Record<Tab, { n: number; label: string }>> = {
     online: { n: onlineFriends(friends, statuses).length, label: 'en ligne' },
@@ -49,7 +50,7 @@ export default function FriendsPage() {
   };
 
   return (
-    <div className="qn-friends">
+    <section className="qn-friends" aria-label={title}>
       <header className="qn-friends-header">
         <h1>Amis</h1>
         <div role="tablist" aria-label="Filtrer les amis" className="qn-friends-tabs" onKeyDown={onTabKey}>
@@ -90,6 +91,6 @@ export default function FriendsPage() {
         {tab === 'calls' && <CallsTab />}
       </div>
       {importing && <ImportContactsDialog onClose={() => setImporting(false)} />}
-    </div>
+    </section>
   );
 }

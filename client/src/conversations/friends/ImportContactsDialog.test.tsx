@@ -48,7 +48,7 @@ test('a picked file is summed up, its usernames and e-mails sent, and the result
 
 test('a dropped list of e-mails only cannot be sent', async () => {
   open();
-  fireEvent.drop(screen.getByRole('button', { name: 'Choisir un fichier CSV' }), { dataTransfer: { files: [csv('a@x.fr\nb@x.fr', 'list.txt', 'text/plain')] } });
+  fireEvent.drop(screen.getByRole('button', { name: /^Glisser un fichier CSV ici/ }), { dataTransfer: { files: [csv('a@x.fr\nb@x.fr', 'list.txt', 'text/plain')] } });
   expect(await screen.findByText('2 contact(s) détecté(s) · 2 emails (non envoyés)')).toBeInTheDocument();
   expect(screen.getByRole('button', { name: 'Envoyer 0 invitation(s)' })).toBeDisabled();
   expect(screen.getByRole('button', { name: 'Annuler' })).toBeInTheDocument();

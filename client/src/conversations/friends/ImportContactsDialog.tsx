@@ -87,7 +87,6 @@ export function ImportContactsDialog({ onClose }: { onClose: () => void }) {
         className={dragging ? 'qn-import-drop qn-import-dragging' : 'qn-import-drop'}
         role="button"
         tabIndex={0}
-        aria-label="Choisir un fichier CSV"
         onClick={() => input.current?.click()}
         onKeyDown={(e) => (e.key === 'Enter' || e.key === ' ') && input.current?.click()}
         onDragOver={(e) => {
