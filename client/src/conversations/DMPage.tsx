@@ -8,7 +8,7 @@ import { usePresenceStore } from '../core/gateway/presenceStore';
 import { useUnreadStore } from '../core/notifications/unreadStore';
 import { useAuthStore } from '../core/session/authStore';
 import { useDrawerOpener, useDrawerStore } from '../core/shell/drawerStore';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from './MediaAvatar';
 import { TypingDots } from '../shared/TypingDots';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { usePageTitle } from '../shared/usePageTitle';
