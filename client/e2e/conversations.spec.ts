@@ -25,3 +25,23 @@ test('alice opens bob with "Envoyer un message"; her typing and message appear l
   // bob's page reads it: one avatar in alice's receipts bar
   await expect(page.getByRole('img', { name: 'Lu par bob' })).toHaveCount(1);
 });
+
+test('a refused send puts the text back and the list shows the waiting draft', async ({ page, service, signIn }) => {
+  await signIn(page, 'alice');
+  await page.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: /bob/ }).click();
+  await expect(page).toHaveURL(/\/dms\/[^/]+$/);
+  const dmPath = new URL(page.url()).pathname;
+  const box = page.getByRole('textbox', { name: 'Message @bob' });
+  await expect(page.getByRole('log', { name: 'Historique des messages' }).locator('[data-msg-row]').first()).toBeVisible();
+
+  await service.control('faults', { path: `${dmPath}/messages`, method: 'POST', status: 500, error: 'Panne du service', times: 1 });
+  await box.fill('Ce texte ne doit pas se perdre');
+  await box.press('Enter');
+  await expect(page.getByText('Envoi impossible')).toBeVisible();
+  await expect(box).toHaveValue('Ce texte ne doit pas se perdre');
+
+  await page.getByRole('link', { name: 'Messages privés' }).click();
+  await expect(page).toHaveURL(/\/friends$/);
+  const row = page.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: /bob/ });
+  await expect(row.getByRole('img', { name: 'Brouillon en attente' })).toBeVisible();
+});

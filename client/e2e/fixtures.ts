@@ -126,7 +126,8 @@ export async function serviceQuiet(page: Page, quietMs = 500, timeoutMs = 30_000
 
 /** Signed in, gateway open and the first loads done, so no renewal is in flight when a test starts. */
 export async function settled(page: Page) {
-  await expect(page.getByRole('img', { name: 'En ligne' })).toBeVisible();
+  // the user bar's own dot: friend rows may show others online
+  await expect(page.getByRole('navigation', { name: 'Navigation principale' }).getByRole('img', { name: 'En ligne' })).toBeVisible();
   await serviceQuiet(page);
 }
 
