@@ -131,6 +131,21 @@ describe('no renewal for auth calls and public pages', () => {
   });
 });
 
+test.each([
+  ['/friend-invite/abc', false],
+  ['/invite/abc', false],
+  ['/friends', true],
+])('a refused renewal on %s: signed out, sent to sign-in: %s', async (page, sent) => {
+  setPath(page);
+  const toLogin = vi.spyOn(navigation, 'toLogin').mockImplementation(() => {});
+  server.use(
+    http.post('/api/auth/refresh', () => HttpResponse.json({ error: 'Session expirée' }, { status: 401 })),
+    http.get('/api/users/me', () => HttpResponse.json({ error: 'Non connecté' }, { status: 401 })),
+  );
+  await expect(client.get('/users/me')).rejects.toMatchObject({ response: { status: 401 } });
+  expect(toLogin).toHaveBeenCalledTimes(sent ? 1 : 0);
+});
+
 describe('browser', () => {
   test('relative base, cookies only: no Authorization header, no token written, even after a renewal', async () => {
     localStorage.setItem('access_token', 'stale-from-elsewhere');

@@ -9,6 +9,8 @@ export const apiBaseUrl = () => (isDesktopHost() ? `${SERVICE_ORIGIN}/api` : '/a
 
 const AUTH_PATHS = ['/auth/login', '/auth/register', '/auth/refresh'];
 const PUBLIC_PAGES = new Set(['/', '/login', '/register', '/verify-email']);
+/** Invitation pages serve signed-out visitors too: a refused renewal there leaves them on the page. */
+const OPEN_PAGES = /^\/(friend-)?invite\//;
 
 type RetriableConfig = InternalAxiosRequestConfig & { _retried?: boolean };
 
@@ -31,8 +33,12 @@ export type RenewalResult = 'renewed' | 'refused' | 'unreachable';
 
 let renewal: Promise<RenewalResult> | null = null;
 
+/** Set on a 401 whose renewal could not reach the service: the session's fate is still unknown. */
+const UNDECIDED = Symbol('session undecided');
+
 /** The service answered, and refused: the only failure that ends the session. */
 export function isRefusal(err: unknown): boolean {
+  if ((err as { [UNDECIDED]?: boolean })?.[UNDECIDED]) return false;
   const status = (err as AxiosError)?.response?.status;
   return typeof status === 'number' && status >= 400 && status < 500;
 }
@@ -73,11 +79,11 @@ client.interceptors.response.use(undefined, async (error: AxiosError) => {
   const result = await sharedRenewal();
   if (result === 'refused') {
     credentials.clear();
-    navigation.toLogin();
+    if (!OPEN_PAGES.test(window.location.pathname)) navigation.toLogin();
     throw error;
   }
   // A service that cannot be reached gives no verdict on the session: keep it (and every local key).
-  if (result === 'unreachable') throw error;
+  if (result === 'unreachable') throw Object.assign(error, { [UNDECIDED]: true });
   const headers = AxiosHeaders.from(config.headers);
   const authorization = credentials.authorization();
   if (authorization) headers.set('Authorization', authorization);
