@@ -1,4 +1,4 @@
-import { expect, test } from './fixtures';
+import { expect, serviceQuiet, settled, test } from './fixtures';
 
 test('alice opens bob with "Envoyer un message"; her typing and message appear live in his open conversation, and his read shows under it', async ({ page, secondPage, signIn }) => {
   await signIn(page, 'alice');
@@ -44,4 +44,44 @@ test('a refused send puts the text back and the list shows the waiting draft', a
   await expect(page).toHaveURL(/\/friends$/);
   const row = page.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: /bob/ });
   await expect(row.getByRole('img', { name: 'Brouillon en attente' })).toBeVisible();
+});
+
+test('a muted conversation raises no toast on a channel page, after a reload too', async ({ page, secondPage, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await page.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: /bob/ }).click();
+  const box = page.getByRole('textbox', { name: 'Message @bob' });
+  await expect(box).toBeVisible();
+
+  // not muted yet: bob, on a channel page, is told
+  await secondPage.goto('/servers/1/channels/7');
+  await expect(secondPage.getByRole('textbox', { name: 'Message dans #général' })).toBeVisible();
+  await box.fill('premier message');
+  await box.press('Enter');
+  await expect(secondPage.getByText('alice: premier message')).toBeVisible();
+
+  await secondPage.getByRole('link', { name: 'Messages privés' }).click();
+  const row = secondPage.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: /alice/ });
+  await row.click({ button: 'right' });
+  await secondPage.getByRole('menuitem', { name: 'Désactiver les notifs' }).click();
+  // the row has unread messages, so no muted bell: the menu tells
+  await expect(async () => {
+    await row.click({ button: 'right' });
+    await expect(secondPage.getByRole('menuitem', { name: 'Réactiver les notifs' })).toBeVisible({ timeout: 1000 });
+  }).toPass();
+  await secondPage.keyboard.press('Escape');
+
+  await secondPage.goto('/servers/1/channels/7');
+  await secondPage.reload();
+  await expect(secondPage.getByRole('textbox', { name: 'Message dans #général' })).toBeVisible();
+  await settled(secondPage);
+  const badge = secondPage.getByRole('link', { name: 'Messages privés' }).locator('.qn-rail-badge');
+  await expect(badge).toHaveText('1');
+  await box.fill('second message');
+  await box.press('Enter');
+  await expect(badge).toHaveText('2');
+  await serviceQuiet(secondPage);
+  // a notice held back while the window had no focus would show now
+  await secondPage.evaluate(() => window.dispatchEvent(new Event('focus')));
+  await expect(secondPage.getByText(/alice: second message/)).toHaveCount(0);
 });
