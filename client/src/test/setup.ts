@@ -1,6 +1,7 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
-import { afterEach } from 'vitest';
+import { afterEach, beforeEach } from 'vitest';
+import { sessionTiming } from '../core/session/authStore';
 
 // findBy*/waitFor give up after 1 s by default, which a loaded two-core machine can exceed.
 configure({ asyncUtilTimeout: 5000 });
@@ -20,6 +21,11 @@ if (!window.matchMedia) {
     }) as MediaQueryList;
 }
 HTMLCanvasElement.prototype.getContext = (() => null) as typeof HTMLCanvasElement.prototype.getContext;
+
+// No second look at /users/me unless a test asks for it: most tests answer once.
+beforeEach(() => {
+  sessionTiming.fetchMeRetryMs = [];
+});
 
 afterEach(() => {
   cleanup();

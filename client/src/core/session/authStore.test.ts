@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, test } from 'vitest';
 import { http, HttpResponse } from 'msw';
-import { useAuthStore } from './authStore';
+import { sessionTiming, useAuthStore } from './authStore';
 import { onSignOut } from './signOutReset';
 import { enterDesktopHost, mockService } from '../../test/msw';
 
@@ -9,6 +9,7 @@ const API = `${__SERVICE_ORIGIN__}/api`;
 const alice = { id: '1', username: 'alice' };
 
 beforeEach(() => {
+  sessionTiming.fetchMeRetryMs = [0, 0];
   useAuthStore.setState({ user: null, loading: true });
   window.history.replaceState(null, '', '/login');
 });
@@ -50,6 +51,31 @@ describe('desktop host', () => {
     server.use(http.get(`${API}/users/me`, answer));
     await useAuthStore.getState().fetchMe();
     expect(localStorage.length).toBe(kept);
+    expect(useAuthStore.getState()).toMatchObject({ loading: false, user: null });
+  });
+
+  test('fetchMe on a page whose renewal cannot reach the service keeps the session and asks again', async () => {
+    window.history.replaceState(null, '', '/settings');
+    localStorage.setItem('access_token', 'old');
+    localStorage.setItem('refresh_token', 'r');
+    let asked = 0;
+    server.use(
+      http.get(`${API}/users/me`, () => (++asked === 1 ? HttpResponse.json({ error: 'Expiré' }, { status: 401 }) : HttpResponse.json(alice))),
+      http.post(`${API}/auth/refresh`, () => HttpResponse.error()),
+    );
+    await useAuthStore.getState().fetchMe();
+    expect(asked).toBe(2);
+    expect(useAuthStore.getState()).toMatchObject({ loading: false, user: alice });
+    expect(localStorage.getItem('refresh_token')).toBe('r');
+  });
+
+  test('fetchMe gives up after its retries without a verdict, keeping every key', async () => {
+    localStorage.setItem('access_token', 'a');
+    let asked = 0;
+    server.use(http.get(`${API}/users/me`, () => (asked++, HttpResponse.error())));
+    await useAuthStore.getState().fetchMe();
+    expect(asked).toBe(3);
+    expect(localStorage.getItem('access_token')).toBe('a');
     expect(useAuthStore.getState()).toMatchObject({ loading: false, user: null });
   });
 

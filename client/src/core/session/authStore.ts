@@ -29,6 +29,9 @@ export interface AuthState {
   updateMe: (partial: Partial<User>) => void;
 }
 
+/** Pauses before asking `/users/me` again when an answer gave no verdict on the session; tests shorten them. */
+export const sessionTiming = { fetchMeRetryMs: [1_000, 3_000] as number[] };
+
 export const useAuthStore = create<AuthState>()((set) => ({
   user: null,
   loading: true,
@@ -63,14 +66,24 @@ export const useAuthStore = create<AuthState>()((set) => ({
       set({ loading: false });
       return;
     }
-    try {
-      const { data } = await client.get<User>('/users/me');
-      set({ user: data, loading: false });
-    } catch (err) {
-      // Only a refusal ends the stored session; an unreachable service must not wipe drafts and preferences.
-      if (isRefusal(err)) credentials.clear();
-      set({ loading: false });
+    for (let attempt = 0; ; attempt++) {
+      try {
+        const { data } = await client.get<User>('/users/me');
+        set({ user: data, loading: false });
+        return;
+      } catch (err) {
+        // Only a refusal ends the stored session; an unreachable service must not wipe drafts and preferences.
+        if (isRefusal(err)) {
+          credentials.clear();
+          break;
+        }
+        // No verdict (network, time-out, 5xx, a renewal that could not be sent): ask again a little later.
+        const wait = sessionTiming.fetchMeRetryMs[attempt];
+        if (wait === undefined) break;
+        await new Promise((r) => setTimeout(r, wait));
+      }
     }
+    set({ loading: false });
   },
 
   updateMe: (partial) => set((s) => (s.user ? { user: { ...s.user, ...partial } } : s)),
