@@ -75,13 +75,15 @@ test('a muted conversation raises no toast on a channel page, after a reload too
   await secondPage.reload();
   await expect(secondPage.getByRole('textbox', { name: 'Message dans #général' })).toBeVisible();
   await settled(secondPage);
+  await secondPage.bringToFront();
   const badge = secondPage.getByRole('link', { name: 'Messages privés' }).locator('.qn-rail-badge');
   await expect(badge).toHaveText('1');
+  // the list is not cached after the reload: bob's page fetches it to learn the mute
+  const listFetched = secondPage.waitForRequest((r) => r.method() === 'GET' && new URL(r.url()).pathname === '/api/dms');
   await box.fill('second message');
   await box.press('Enter');
   await expect(badge).toHaveText('2');
+  await listFetched;
   await serviceQuiet(secondPage);
-  // a notice held back while the window had no focus would show now
-  await secondPage.evaluate(() => window.dispatchEvent(new Event('focus')));
   await expect(secondPage.getByText(/alice: second message/)).toHaveCount(0);
 });
