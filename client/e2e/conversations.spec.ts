@@ -87,3 +87,31 @@ test('a muted conversation raises no toast on a channel page, after a reload too
   await serviceQuiet(secondPage);
   await expect(secondPage.getByText(/alice: second message/)).toHaveCount(0);
 });
+
+test('on his friends page bob sees alice typing, then her message as preview and badge; a file comes with its message', async ({ page, secondPage, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  const bobRow = secondPage.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: /alice/ });
+  await expect(bobRow).toBeVisible();
+
+  await page.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: /bob/ }).click();
+  const box = page.getByRole('textbox', { name: 'Message @bob' });
+  await box.pressSequentially('on se voit');
+  await expect(bobRow.getByRole('img', { name: "Quelqu'un écrit" })).toBeVisible();
+  await box.press('Enter');
+  await expect(bobRow.getByText('on se voit')).toBeVisible();
+  await expect(bobRow.getByRole('status', { name: '1 message non lu' })).toBeVisible();
+
+  // bob opens it; a file sent now shows in his view together with its text
+  await bobRow.click();
+  const bobLog = secondPage.getByRole('log', { name: 'Historique des messages' });
+  await expect(bobLog.getByText('on se voit')).toBeVisible();
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Joindre un fichier' }).click();
+  await (await chooser).setFiles({ name: 'plan.txt', mimeType: 'text/plain', buffer: Buffer.from('rendez-vous à 8 h') });
+  await box.fill('voici le fichier');
+  await box.press('Enter');
+  const row = bobLog.locator('[data-msg-row]').filter({ hasText: 'voici le fichier' });
+  await expect(row).toBeVisible();
+  await expect(row.getByText('plan.txt')).toBeVisible();
+});
