@@ -80,6 +80,41 @@ describe('voice recorder', () => {
     await waitFor(() => expect(onClose).toHaveBeenCalled());
   });
 
+  test('a recorder that cannot be built here stops the microphone and says why', async () => {
+    const tracks = [{ stop: vi.fn() }, { stop: vi.fn() }];
+    installMedia(async () => ({ getTracks: () => tracks }));
+    vi.stubGlobal(
+      'MediaRecorder',
+      class {
+        static isTypeSupported = () => true;
+        constructor() {
+          throw new DOMException('The MediaRecorder is unsupported on this platform', 'NotSupportedError');
+        }
+      },
+    );
+    const onClose = vi.fn();
+    render(
+      <>
+        <VoiceRecorder serverId="1" channelId="7" onClose={onClose} />
+        <Toaster />
+      </>,
+    );
+    expect(await screen.findByText("L'enregistrement audio n'est pas disponible ici")).toBeInTheDocument();
+    expect(onClose).toHaveBeenCalled();
+    for (const t of tracks) expect(t.stop).toHaveBeenCalled();
+  });
+
+  test('cancelling while recording closes the microphone and sends nothing', async () => {
+    const tracks = [{ stop: vi.fn() }];
+    installMedia(async () => ({ getTracks: () => tracks }));
+    const onClose = vi.fn();
+    const user = userEvent.setup();
+    render(<VoiceRecorder serverId="1" channelId="7" onClose={onClose} />);
+    await user.click(await screen.findByRole('button', { name: "Annuler l'enregistrement" }));
+    expect(onClose).toHaveBeenCalled();
+    expect(tracks[0]!.stop).toHaveBeenCalled();
+  });
+
   test('a failed send says so and keeps the preview', async () => {
     installMedia(async () => ({ getTracks: () => [track] }));
     server.use(http.post('/api/dms/9/messages', () => HttpResponse.json({ error: 'non' }, { status: 500 })));
