@@ -72,7 +72,8 @@ export class EncoderRecorder implements AudioRecorder {
     this.source.connect(node);
     // The node writes silence; reaching the destination keeps the graph pulling it.
     node.connect(context.destination);
-    if (context.state === 'suspended') await context.resume();
+    // Not awaited: a context that never resumes must not hold the microphone open in a start that never ends.
+    if (context.state === 'suspended') void context.resume().catch(() => {});
   }
 
   private encode(frame: Float32Array<ArrayBuffer>) {
