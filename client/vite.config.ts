@@ -7,13 +7,13 @@ import { buildSettings } from '../scripts/build-settings.mjs';
 const settings = buildSettings();
 const version = (JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string }).version;
 
-/** Shared chunks the entry imports at once; three.js stays in the logo's lazy chunk. */
+/** Shared chunks the entry imports at once; three.js stays in the logo's lazy chunk, mediabunny in the recorder's. */
 function chunkOf(id: string): string | undefined {
   if (id.includes('/node_modules/')) {
     if (/\/node_modules\/(react|react-dom|scheduler|react-router)\//.test(id)) return 'vendor-react';
     if (id.includes('/node_modules/@tanstack/')) return 'vendor-query';
     if (id.includes('/node_modules/date-fns/')) return 'vendor-dates';
-    if (/\/node_modules\/(three|lucide-react|highlight\.js|qrcode)\//.test(id)) return undefined;
+    if (/\/node_modules\/(three|lucide-react|highlight\.js|qrcode|mediabunny)\//.test(id)) return undefined;
     return 'vendor-misc';
   }
   if (id.endsWith('/src/core/session/client.ts')) return 'client';

@@ -20,7 +20,7 @@ import { useAttachments } from './useAttachments';
 import { useAutocomplete } from './useAutocomplete';
 import { useDraftSync } from './useDraftSync';
 import { useSending, useTypingNotice } from './useSending';
-import { voiceSupported } from './voice';
+import { VOICE_UNAVAILABLE, voiceSupported } from './voice';
 import './MessageInput.css';
 
 export { MAX_LENGTH };
@@ -311,7 +311,7 @@ export function MessageInput({ channelId, serverId, placeholder, onSend, onEdit,
           aria-disabled={!voiceOk || undefined}
           onClick={() => {
             if (!voiceOk) {
-              toast.error("L'enregistrement audio n'est pas disponible ici");
+              toast.error(VOICE_UNAVAILABLE);
               return;
             }
             setRecording(true);

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { Toaster } from 'react-hot-toast';
 import { http, HttpResponse } from 'msw';
@@ -35,6 +35,13 @@ function installMedia(getUserMedia: () => Promise<unknown>) {
   URL.revokeObjectURL = vi.fn();
 }
 
+/** The stop button, once the microphone is recording. */
+async function recording() {
+  const stop = await screen.findByRole('button', { name: "Arrêter l'enregistrement" });
+  await waitFor(() => expect(stop).toBeEnabled());
+  return stop;
+}
+
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
@@ -60,7 +67,7 @@ describe('voice recorder', () => {
     const onClose = vi.fn();
     const user = userEvent.setup();
     render(<VoiceRecorder serverId="1" channelId="7" onClose={onClose} />);
-    await user.click(await screen.findByRole('button', { name: "Arrêter l'enregistrement" }));
+    await user.click(await recording());
     expect(screen.getByText('Message vocal — durée 0:00')).toBeInTheDocument();
     expect(track.stop).toHaveBeenCalled();
     await user.click(screen.getByRole('button', { name: 'Envoyer le message vocal' }));
@@ -80,6 +87,57 @@ describe('voice recorder', () => {
     await waitFor(() => expect(onClose).toHaveBeenCalled());
   });
 
+  test('a recorder that cannot be built here stops the microphone and says why', async () => {
+    const tracks = [{ stop: vi.fn() }, { stop: vi.fn() }];
+    installMedia(async () => ({ getTracks: () => tracks }));
+    vi.stubGlobal(
+      'MediaRecorder',
+      class {
+        static isTypeSupported = () => true;
+        constructor() {
+          throw new DOMException('The MediaRecorder is unsupported on this platform', 'NotSupportedError');
+        }
+      },
+    );
+    const onClose = vi.fn();
+    render(
+      <>
+        <VoiceRecorder serverId="1" channelId="7" onClose={onClose} />
+        <Toaster />
+      </>,
+    );
+    expect(await screen.findByText("L'enregistrement audio n'est pas disponible ici")).toBeInTheDocument();
+    expect(onClose).toHaveBeenCalled();
+    for (const t of tracks) expect(t.stop).toHaveBeenCalled();
+  });
+
+  test('cancelling while recording closes the microphone and sends nothing', async () => {
+    const tracks = [{ stop: vi.fn() }];
+    installMedia(async () => ({ getTracks: () => tracks }));
+    const onClose = vi.fn();
+    const user = userEvent.setup();
+    render(<VoiceRecorder serverId="1" channelId="7" onClose={onClose} />);
+    await recording();
+    await user.click(screen.getByRole('button', { name: "Annuler l'enregistrement" }));
+    expect(onClose).toHaveBeenCalled();
+    expect(tracks[0]!.stop).toHaveBeenCalled();
+  });
+
+  test('recording stops by itself at 120 s and shows the preview', async () => {
+    installMedia(async () => ({ getTracks: () => [track] }));
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'] });
+    try {
+      render(<VoiceRecorder serverId="1" channelId="7" onClose={vi.fn()} />);
+      await recording();
+      await act(async () => vi.advanceTimersByTime(119_000));
+      expect(screen.getByText('1:59')).toBeInTheDocument();
+      await act(async () => vi.advanceTimersByTime(1_000));
+      expect(await screen.findByText('Message vocal — durée 2:00')).toBeInTheDocument();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   test('a failed send says so and keeps the preview', async () => {
     installMedia(async () => ({ getTracks: () => [track] }));
     server.use(http.post('/api/dms/9/messages', () => HttpResponse.json({ error: 'non' }, { status: 500 })));
@@ -90,7 +148,7 @@ describe('voice recorder', () => {
         <Toaster />
       </>,
     );
-    await user.click(await screen.findByRole('button', { name: "Arrêter l'enregistrement" }));
+    await user.click(await recording());
     await user.click(screen.getByRole('button', { name: 'Envoyer le message vocal' }));
     expect(await screen.findByText("Erreur lors de l'envoi du message vocal")).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Envoyer le message vocal' })).toBeEnabled();

@@ -2,8 +2,9 @@ import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { postVoiceMessage, messagesPath } from './composerApi';
 import { VOICE_MAX_SECONDS, minutesSeconds } from './limits';
-import { pickVoiceType, voiceFileName } from './voice';
+import { VOICE_UNAVAILABLE, voiceFileName } from './voice';
 import { uploadFile } from '../upload';
+import { recordMicrophone, RecordingUnavailableError, type AudioRecorder } from '../../shared/recording/audioRecorder';
 
 interface Props {
   serverId: string;
@@ -11,60 +12,69 @@ interface Props {
   onClose: () => void;
 }
 
-type Phase = { kind: 'starting' } | { kind: 'recording'; seconds: number } | { kind: 'preview'; blob: Blob; url: string; seconds: number };
+type Phase =
+  | { kind: 'starting' }
+  | { kind: 'recording'; seconds: number }
+  | { kind: 'finishing' }
+  | { kind: 'preview'; blob: Blob; url: string; seconds: number };
 
 /** Opened by the "Message vocal" button; recording starts at once. */
 export function VoiceRecorder({ serverId, channelId, onClose }: Props) {
   const [phase, setPhase] = useState<Phase>({ kind: 'starting' });
   const [sending, setSending] = useState(false);
-  const recorder = useRef<MediaRecorder | null>(null);
-  const stream = useRef<MediaStream | null>(null);
-  const chunks = useRef<Blob[]>([]);
-  const startedAt = useRef(0);
-  const discard = useRef(false);
+  const recorder = useRef<AudioRecorder | null>(null);
+  const finishing = useRef(false);
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
+  const gone = useRef(false);
+
+  const finish = useRef(async () => {
+    const rec = recorder.current;
+    if (!rec || finishing.current) return;
+    finishing.current = true;
+    setPhase({ kind: 'finishing' });
+    try {
+      const { blob, seconds } = await rec.stop();
+      if (gone.current) return;
+      const whole = Math.min(VOICE_MAX_SECONDS, Math.round(seconds));
+      setPhase({ kind: 'preview', blob, url: URL.createObjectURL(blob), seconds: whole });
+    } catch {
+      if (gone.current) return;
+      toast.error(VOICE_UNAVAILABLE);
+      onCloseRef.current();
+    }
+  });
 
   useEffect(() => {
-    let cancelled = false;
+    gone.current = false;
     let tick: ReturnType<typeof setInterval> | undefined;
-    const stopTracks = () => stream.current?.getTracks().forEach((t) => t.stop());
+    const fail = () => {
+      if (gone.current) return;
+      toast.error(VOICE_UNAVAILABLE);
+      onCloseRef.current();
+    };
 
     (async () => {
-      let media: MediaStream;
+      let rec: AudioRecorder;
       try {
-        media = await navigator.mediaDevices.getUserMedia({ audio: true });
-      } catch {
-        // a refused microphone just closes the recorder
-        if (!cancelled) onCloseRef.current();
+        rec = await recordMicrophone({ timesliceMs: 100, onError: fail });
+      } catch (error) {
+        // a refused microphone just closes the recorder; anything else says why
+        if (error instanceof RecordingUnavailableError) fail();
+        else if (!gone.current) onCloseRef.current();
         return;
       }
-      if (cancelled) {
-        media.getTracks().forEach((t) => t.stop());
+      if (gone.current || finishing.current) {
+        rec.cancel();
         return;
       }
-      stream.current = media;
-      const type = pickVoiceType((t) => MediaRecorder.isTypeSupported?.(t) ?? false);
-      const rec = type ? new MediaRecorder(media, { mimeType: type }) : new MediaRecorder(media);
       recorder.current = rec;
-      rec.ondataavailable = (e) => {
-        if (e.data.size) chunks.current.push(e.data);
-      };
-      rec.onstop = () => {
-        clearInterval(tick);
-        stopTracks();
-        if (discard.current || cancelled) return;
-        const seconds = Math.min(VOICE_MAX_SECONDS, Math.round((Date.now() - startedAt.current) / 1000));
-        const blob = new Blob(chunks.current, { type: rec.mimeType || type || 'audio/webm' });
-        setPhase({ kind: 'preview', blob, url: URL.createObjectURL(blob), seconds });
-      };
-      startedAt.current = Date.now();
-      rec.start(100);
       setPhase({ kind: 'recording', seconds: 0 });
       tick = setInterval(() => {
-        const seconds = Math.floor((Date.now() - startedAt.current) / 1000);
+        const seconds = Math.floor(rec.elapsed());
         if (seconds >= VOICE_MAX_SECONDS) {
-          if (rec.state !== 'inactive') rec.stop();
+          clearInterval(tick);
+          void finish.current();
           return;
         }
         setPhase((p) => (p.kind === 'recording' ? { kind: 'recording', seconds } : p));
@@ -72,10 +82,9 @@ export function VoiceRecorder({ serverId, channelId, onClose }: Props) {
     })();
 
     return () => {
-      cancelled = true;
+      gone.current = true;
       clearInterval(tick);
-      if (recorder.current && recorder.current.state !== 'inactive') recorder.current.stop();
-      stopTracks();
+      if (!finishing.current) recorder.current?.cancel();
     };
   }, []);
 
@@ -84,12 +93,10 @@ export function VoiceRecorder({ serverId, channelId, onClose }: Props) {
     return () => URL.revokeObjectURL(phase.url);
   }, [phase]);
 
-  const stop = () => {
-    if (recorder.current && recorder.current.state !== 'inactive') recorder.current.stop();
-  };
+  const stop = () => void finish.current();
   const cancelRecording = () => {
-    discard.current = true;
-    stop();
+    finishing.current = true;
+    recorder.current?.cancel();
     onClose();
   };
 
@@ -130,7 +137,7 @@ export function VoiceRecorder({ serverId, channelId, onClose }: Props) {
       <span className="qn-voice-bar" aria-hidden>
         <span style={{ width: `${(seconds / VOICE_MAX_SECONDS) * 100}%` }} />
       </span>
-      <button type="button" aria-label="Arrêter l'enregistrement" onClick={stop}>
+      <button type="button" aria-label="Arrêter l'enregistrement" disabled={phase.kind !== 'recording'} onClick={stop}>
         ■
       </button>
       <button type="button" aria-label="Annuler l'enregistrement" onClick={cancelRecording}>

@@ -7,7 +7,7 @@ import { lastOwnMessage, planSend } from './sending';
 import { emojiMatches } from './shortcodes';
 import { findTriggers, replaceSpan } from './triggers';
 import { prepareBatch, scaledSize } from './attachments';
-import { pickVoiceType, voiceExtension } from './voice';
+import { voiceExtension } from './voice';
 
 describe('autocompletion triggers', () => {
   test.each([
@@ -229,9 +229,4 @@ describe('quick replies and voice', () => {
     ['audio/mp4', 'm4a'],
     ['', 'webm'],
   ])('%s → .%s', (type, ext) => expect(voiceExtension(type)).toBe(ext));
-
-  test('the first supported recording type wins, else the default', () => {
-    expect(pickVoiceType((t) => t === 'audio/ogg' || t === 'audio/mp4')).toBe('audio/ogg');
-    expect(pickVoiceType(() => false)).toBe('');
-  });
 });

@@ -1,12 +1,9 @@
-const TYPES = ['audio/webm;codecs=opus', 'audio/webm', 'audio/ogg', 'audio/mp4'];
+import { recordingSupported } from '../../shared/recording/recordingPath';
 
-export const voiceSupported = () =>
-  typeof window !== 'undefined' && typeof window.MediaRecorder === 'function' && !!navigator.mediaDevices?.getUserMedia;
+/** Whether something here can actually record the microphone (not merely whether MediaRecorder is defined). */
+export const voiceSupported = () => recordingSupported();
 
-/** The first type the engine records, or '' for its default. */
-export function pickVoiceType(isSupported: (type: string) => boolean): string {
-  return TYPES.find((t) => isSupported(t)) ?? '';
-}
+export const VOICE_UNAVAILABLE = "L'enregistrement audio n'est pas disponible ici";
 
 export function voiceExtension(type: string): string {
   if (type.includes('ogg')) return 'ogg';

@@ -3,6 +3,8 @@
 #include <exception>
 #include <utility>
 
+#include "core/permission_policy.hpp"
+
 namespace qn {
 
 ViewGuard::ViewGuard(WebKitWebView* view, NavigationPolicy policy, std::string entry_url, Opener open_externally,
@@ -14,6 +16,33 @@ ViewGuard::ViewGuard(WebKitWebView* view, NavigationPolicy policy, std::string e
   signals_.push_back(connect_signal(view, "decide-policy", on_decide_policy, this));
   signals_.push_back(connect_signal(view, "load-changed", on_load_changed, this));
   signals_.push_back(connect_signal(view, "context-menu", on_context_menu, this));
+  signals_.push_back(connect_signal(view, "permission-request", on_permission_request, this));
+}
+
+gboolean ViewGuard::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
+  PermissionRequest kind = PermissionRequest::Other;
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const bool audio = webkit_user_media_permission_is_for_audio_device(media);
+    const bool video = webkit_user_media_permission_is_for_video_device(media);
+    if (webkit_user_media_permission_is_for_display_device(media))
+      kind = PermissionRequest::ScreenCapture;
+    else if (audio && video)
+      kind = PermissionRequest::MicrophoneAndCamera;
+    else if (audio)
+      kind = PermissionRequest::Microphone;
+    else if (video)
+      kind = PermissionRequest::Camera;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  const bool from_app = static_cast<ViewGuard*>(self)->policy_.is_app_document(uri ? uri : "");
+  if (decide_permission(kind, from_app) == PermissionVerdict::Allow) {
+    webkit_permission_request_allow(request);
+  } else {
+    g_warning("permission: refused a %s request", kind == PermissionRequest::ScreenCapture ? "screen capture" : "device");
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
 }
 
 gboolean ViewGuard::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

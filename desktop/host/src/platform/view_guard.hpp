@@ -12,7 +12,8 @@ namespace qn {
 
 // Keeps the main view on the app: every navigation and new window goes through the navigation
 // policy, a document off the app that commits anyway is replaced by the app's entry page, and
-// the context menu offers no way to load or download anything.
+// the context menu offers no way to load or download anything. Device permissions go through the
+// permission policy, for the app's own page only.
 class ViewGuard {
  public:
   using Opener = std::function<void(const std::string& uri)>;
@@ -28,6 +29,7 @@ class ViewGuard {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
                                   gpointer self);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, gpointer self);
   bool decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);  // false: WebKit decides
 
   NavigationPolicy policy_;

@@ -321,6 +321,36 @@ class Bridge(DesktopTestCase):
         self.assertEqual(self.bus.eval("return typeof window.webkit?.messageHandlers?.quillnest;"), "undefined")
 
 
+class Microphone(DesktopTestCase):
+    """Without an answer from the host WebKit refuses every device request, so voice messages need this one."""
+
+    def test_the_apps_page_gets_the_microphone_outside_automation(self):
+        pulse = tempfile.mkdtemp()
+        socket = os.path.join(pulse, "native")
+        with open(os.path.join(pulse, "default.pa"), "w") as f:
+            f.write(f"load-module module-native-protocol-unix auth-anonymous=1 socket={socket}\n"
+                    "load-module module-null-sink sink_name=silence\n"
+                    "load-module module-sine-source source_name=sine frequency=440\n"
+                    "set-default-sink silence\nset-default-source sine\n")
+        server = subprocess.Popen(["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                                   "-F", os.path.join(pulse, "default.pa")],
+                                  env={**os.environ, "HOME": pulse, "XDG_RUNTIME_DIR": pulse},
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(shutil.rmtree, pulse, True)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        wait_for(lambda: os.path.exists(socket), what="the sound server")
+        self.start(env={"PULSE_SERVER": f"unix:{socket}"})
+        self.page_ready()
+        self.assertEqual(self.bus.eval("""
+            try {
+              const s = await navigator.mediaDevices.getUserMedia({ audio: true });
+              const kinds = s.getTracks().map((t) => t.kind);
+              s.getTracks().forEach((t) => t.stop());
+              return kinds;
+            } catch (e) { return e.name; }"""), ["audio"])
+
+
 class WindowState(DesktopTestCase):
     def state_file(self):
         return os.path.join(self.home, ".config", APP_ID, ".window-state.json")

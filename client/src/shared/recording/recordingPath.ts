@@ -1,0 +1,54 @@
+/** Types tried in order on the native recorder; the encoder path always writes the first one. */
+export const RECORDING_TYPES = ['audio/webm;codecs=opus', 'audio/webm', 'audio/ogg', 'audio/mp4'];
+export const ENCODED_TYPE = 'audio/webm;codecs=opus';
+
+/** What the engine offers for recording, gathered by `recordingEnv`. */
+export interface RecordingEnv {
+  microphone: boolean;
+  /** The engine's MediaRecorder, when defined. */
+  mediaRecorder?: { isTypeSupported?: (type: string) => boolean };
+  /** WebCodecs' AudioEncoder and AudioData with an AudioWorklet to feed them. */
+  encoder: boolean;
+}
+
+export type RecordingPath = { kind: 'native'; type: string } | { kind: 'encoder'; type: string } | { kind: 'none' };
+
+function supportedType(isTypeSupported: (type: string) => boolean): string | null {
+  for (const type of RECORDING_TYPES) {
+    try {
+      if (isTypeSupported(type)) return type;
+    } catch {
+      // an engine that throws here cannot record that type either
+    }
+  }
+  return null;
+}
+
+/**
+ * The way this engine can record: its own MediaRecorder when it says it records one of our types (or cannot
+ * say, '' meaning its default), else the encoder path. A MediaRecorder that records none of them is taken
+ * as unusable: some engines define it and then refuse to construct it.
+ */
+export function chooseRecordingPath(env: RecordingEnv): RecordingPath {
+  if (!env.microphone) return { kind: 'none' };
+  const native = env.mediaRecorder;
+  if (native) {
+    if (typeof native.isTypeSupported !== 'function') return { kind: 'native', type: '' };
+    const type = supportedType(native.isTypeSupported.bind(native));
+    if (type !== null) return { kind: 'native', type };
+  }
+  if (env.encoder) return { kind: 'encoder', type: ENCODED_TYPE };
+  return { kind: 'none' };
+}
+
+export function recordingEnv(): RecordingEnv {
+  if (typeof window === 'undefined') return { microphone: false, encoder: false };
+  const w = window as Window & { MediaRecorder?: unknown; AudioEncoder?: unknown; AudioData?: unknown; AudioWorkletNode?: unknown };
+  return {
+    microphone: typeof navigator.mediaDevices?.getUserMedia === 'function',
+    mediaRecorder: typeof w.MediaRecorder === 'function' ? (w.MediaRecorder as RecordingEnv['mediaRecorder']) : undefined,
+    encoder: typeof w.AudioEncoder === 'function' && typeof w.AudioData === 'function' && typeof w.AudioWorkletNode === 'function',
+  };
+}
+
+export const recordingSupported = (env: RecordingEnv = recordingEnv()) => chooseRecordingPath(env).kind !== 'none';
