@@ -27,6 +27,7 @@ export const ROUTES = [
   },
   { name: 'introduction (première connexion)', path: '/friends', shows: ['.qn-onboarding'], signedIn: true, firstRun: true },
   { name: 'amis', path: '/friends', shows: ['[aria-label="Tous les amis"]'], signedIn: true, desktop: true },
+  { name: 'conversation avec bob', path: '/friends', press: ['a.qn-conv-row[href^="/dms/"]:not([href^="/dms/groups/"])'], shows: ['.qn-dm .qn-msg-content'], signedIn: true },
   { name: '#général (membres)', path: '/servers/1/channels/7', shows: ['.qn-msg-content', '.qn-member'], signedIn: true, desktop: true },
   {
     name: '#général, épinglés',
