@@ -33,7 +33,7 @@ test('alice lands on her friends with carol waiting; she accepts and carol sees 
   await expect(page.getByRole('tab', { name: /^En attente/ }).getByLabel(/en attente/)).toHaveCount(0);
 
   // carol's page follows without a reload
-  await expect(secondPage.getByText(/a accepté ta demande d'ami !$/)).toBeVisible();
+  await expect(secondPage.getByText("alice a accepté ta demande d'ami !")).toBeVisible();
   await expect(secondPage.getByText('Aucune demande envoyée')).toBeVisible();
   await secondPage.getByRole('tab', { name: /^Tous/ }).click();
   await expect(secondPage.getByRole('tabpanel').getByRole('listitem').filter({ hasText: 'alice#' })).toBeVisible();

@@ -72,7 +72,7 @@ export function friendRoutes(app: FastifyInstance, ctx: Ctx) {
   /** Tells each side what changed; a request that met one coming the other way is an acceptance. */
   const announceRequest = (from: User, outcome: { friendship: FriendshipRec; accepted: boolean }) => {
     const f = outcome.friendship;
-    if (outcome.accepted) publish([f.requester_id], { type: 'FRIEND_ACCEPTED', friendship_id: f.id, user_id: from.id, username: from.username });
+    if (outcome.accepted) publish([f.requester_id], { type: 'FRIEND_ACCEPTED', friendship_id: f.id, user_id: from.id, username: from.username, from_username: from.username });
     else publish([f.receiver_id], { type: 'FRIEND_REQUEST', friendship_id: f.id, user_id: from.id, username: from.username, from_username: from.username });
   };
   const announceRemoved = (f: FriendshipRec, actor: User) =>
@@ -105,7 +105,7 @@ export function friendRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/friends/:id/accept', async (req) => {
     const user = currentUser(ctx, req);
     const f = acceptRequest(st(), params(req).id!, user.id);
-    publish([f.requester_id], { type: 'FRIEND_ACCEPTED', friendship_id: f.id, user_id: user.id, username: user.username });
+    publish([f.requester_id], { type: 'FRIEND_ACCEPTED', friendship_id: f.id, user_id: user.id, username: user.username, from_username: user.username });
     return { ok: true };
   });
 
@@ -240,7 +240,7 @@ export function friendRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/friend-invite/:code/accept', async (req) => {
     const user = currentUser(ctx, req);
     const { friendship, inviter } = acceptInvitation(st(), params(req).code ?? '', user.id);
-    publish([inviter.id], { type: 'FRIEND_ACCEPTED', friendship_id: friendship.id, user_id: user.id, username: user.username });
+    publish([inviter.id], { type: 'FRIEND_ACCEPTED', friendship_id: friendship.id, user_id: user.id, username: user.username, from_username: user.username });
     return { ok: true, user: card(inviter) };
   });
 }

@@ -40,6 +40,10 @@ describe('requests', () => {
     expect(sentTo(seen)).toEqual([
       ['FRIEND_REQUEST', ['1']],
       ['FRIEND_ACCEPTED', [daveId]],
+    ]);    // Both toasts name the other side from the session.
+    expect(seen.map((d) => [d.event.type, d.event.from_username])).toEqual([
+      ['FRIEND_REQUEST', 'dave'],
+      ['FRIEND_ACCEPTED', 'alice'],
     ]);
   });
 
