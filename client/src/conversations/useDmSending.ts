@@ -3,7 +3,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { useAuthStore } from '../core/session/authStore';
 import { errorText } from '../core/session/client';
-import { uploadFile, useDraftsStore, useMessageStore, type OutgoingFile } from '../messaging';
+import { uploadAttachments, useDraftsStore, useMessageStore, type OutgoingFile } from '../messaging';
 import { dmCalls } from './conversationApi';
 import { toChannelMessage } from './dmModel';
 import { conversationKeys } from './queryKeys';
@@ -29,15 +29,8 @@ export function useDmSending(dmId: string) {
         ...(me ? { author_id: me.id, author_username: me.username, author_avatar: me.avatar ?? null } : {}),
       });
       if (!files?.length) return;
-      const form = new FormData();
-      let total = 0;
-      for (const f of files) {
-        form.append('files', f.file);
-        if (f.ttlHours != null) form.append('ttl_hours', String(f.ttlHours));
-        total += f.file.size;
-      }
       // The message stays without its files when the upload fails.
-      await uploadFile(dmCalls.attachmentsPath(dmId, String(created.id)), form, total).catch(() => {});
+      await uploadAttachments(dmCalls.attachmentsPath(dmId, String(created.id)), files).catch(() => {});
     },
     [dmId],
   );

@@ -8,5 +8,5 @@ export { MentionsButton } from './mentions/MentionsButton';
 export { registerMessaging } from './register';
 export { MessageList } from './list/MessageList';
 export { MessageInput, type ReplyTarget, type OutgoingFile } from './composer/MessageInput';
-export { uploadFile } from './upload';
+export { uploadAttachments, uploadFile } from './upload';
 export { shortTime, withDefaults } from './list/timeLabels';

@@ -56,3 +56,15 @@ export async function uploadFile<T = unknown>(path: string, form: FormData, tota
     uploadEnded();
   }
 }
+
+/** The composer's files as one multipart form (`files` parts, each followed by its `ttl_hours` when it expires), uploaded. */
+export function uploadAttachments(path: string, files: readonly { file: File; ttlHours: number | null }[]): Promise<unknown> {
+  const form = new FormData();
+  let total = 0;
+  for (const f of files) {
+    form.append('files', f.file);
+    if (f.ttlHours != null) form.append('ttl_hours', String(f.ttlHours));
+    total += f.file.size;
+  }
+  return uploadFile(path, form, total);
+}

@@ -3,7 +3,7 @@ import toast from 'react-hot-toast';
 import { errorText } from '../core/session/client';
 import { useDraftsStore } from './draftsStore';
 import { messageCalls } from './messageApi';
-import { uploadFile } from './upload';
+import { uploadAttachments } from './upload';
 import type { OutgoingFile } from './composer/MessageInput';
 
 const status = (err: unknown) => (err as { response?: { status?: number } })?.response?.status;
@@ -50,14 +50,7 @@ export function useChannelSending(serverId: string, channelId: string, slowmodeD
         has_attachments: !!files?.length,
       });
       if (files?.length && created?.id) {
-        const form = new FormData();
-        let total = 0;
-        for (const f of files) {
-          form.append('files', f.file);
-          if (f.ttlHours != null) form.append('ttl_hours', String(f.ttlHours));
-          total += f.file.size;
-        }
-        await uploadFile(messageCalls.attachmentsPath(serverId, channelId, created.id), form, total);
+        await uploadAttachments(messageCalls.attachmentsPath(serverId, channelId, created.id), files);
       }
     } catch (err) {
       if (text) useDraftsStore.getState().setDraft(channelId, text);
