@@ -1,6 +1,6 @@
 // The messaging feature as other features see it.
 export { messageKeys } from './queryKeys';
-export { useUserSettings, userSettingsQuery, customEmojisQuery, firstPageQuery, mentionsQuery } from './queries';
+export { useUserSettings, userSettingsQuery, firstPageQuery, mentionsQuery } from './queries';
 export { useDraftsStore } from './draftsStore';
 export { useMessageStore, type Message, type Attachment } from './messageStore';
 export { insertMention } from './mention';
@@ -8,5 +8,5 @@ export { MentionsButton } from './mentions/MentionsButton';
 export { registerMessaging } from './register';
 export { MessageList } from './list/MessageList';
 export { MessageInput, type ReplyTarget, type OutgoingFile } from './composer/MessageInput';
-export { uploadAttachments, uploadFile } from './upload';
+export { uploadAttachments } from './upload';
 export { shortTime, withDefaults } from './list/timeLabels';
