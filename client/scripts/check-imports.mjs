@@ -2,7 +2,8 @@
 // The client's dependency rule: features → core → shared, never back.
 //   shared/  imports only shared/;
 //   core/    imports core/ and shared/, never a feature or app/;
-//   a feature imports core/, shared/, itself, and other features only through their index.ts;
+//   a feature imports core/, shared/, itself, and other features only through their index.ts (or views.ts, the
+//   screens other features draw, kept apart so eager code does not pull them into the first load);
 //   app/ (routes, shell, registration), test/ and the entry module assemble everything;
 //   a test file may also use the helpers in test/.
 // Exits 1 and lists every import that breaks it.
@@ -43,8 +44,9 @@ export function verdict(from, target) {
   if (fromArea === 'shared') return 'shared/ imports nothing of the app';
   if (ASSEMBLY.has(toArea)) return `${fromArea}/ may not import ${toArea}/`;
   if (fromArea === 'core' && FEATURES.has(toArea)) return 'core/ imports no feature; the feature registers with core instead';
-  if (FEATURES.has(toArea) && path.relative(path.join(src, toArea), target).replace(/\.tsx?$/, '') !== 'index') {
-    return `another feature's insides: import '${toArea}' through its index.ts`;
+  const publicModule = path.relative(path.join(src, toArea), target).replace(/\.tsx?$/, '');
+  if (FEATURES.has(toArea) && publicModule !== 'index' && publicModule !== 'views') {
+    return `another feature's insides: import '${toArea}' through its index.ts (or views.ts)`;
   }
   return null;
 }

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'r
 import { useNavigate } from 'react-router';
 import { usePageTitle } from '../shared/usePageTitle';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
-import { MembersPanel } from '../servers';
+import { MembersPanel } from '../servers/views';
 import { MessageList } from './list/MessageList';
 import { TypingLine } from './list/TypingLine';
 import { withDefaults } from './list/timeLabels';

@@ -6,7 +6,6 @@ export { useMessageStore, type Message, type Attachment } from './messageStore';
 export { insertMention } from './mention';
 export { MentionsButton } from './mentions/MentionsButton';
 export { registerMessaging } from './register';
-export { MessageList } from './list/MessageList';
-export { MessageInput, type ReplyTarget, type OutgoingFile } from './composer/MessageInput';
+export type { ReplyTarget, OutgoingFile } from './composer/MessageInput';
 export { uploadAttachments } from './upload';
 export { shortTime, withDefaults } from './list/timeLabels';

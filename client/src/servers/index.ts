@@ -2,8 +2,5 @@
 export { serverKeys } from './queryKeys';
 export { fetchServer, fetchMembersDetailed, serverCalls, type DetailedMember } from './serverApi';
 export { channelGates } from './permissions';
-export { MembersPanel } from './MembersPanel';
-export { RulesGate } from './RulesGate';
-export { ServerWelcome } from './ServerWelcome';
 export type { Channel, ServerDetail } from './types';
 export { registerServers } from './register';

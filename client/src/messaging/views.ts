@@ -1,0 +1,4 @@
+// The messaging screens other features draw. Kept out of index.ts so that eager code importing the feature
+// does not pull them (and their styles) into the first load: import this only from lazily loaded pages.
+export { MessageList } from './list/MessageList';
+export { MessageInput } from './composer/MessageInput';

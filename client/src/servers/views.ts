@@ -1,0 +1,5 @@
+// The server screens other features draw. Kept out of index.ts so that eager code importing the feature
+// does not pull them (and their styles) into the first load: import this only from lazily loaded pages.
+export { MembersPanel } from './MembersPanel';
+export { RulesGate } from './RulesGate';
+export { ServerWelcome } from './ServerWelcome';
