@@ -30,19 +30,24 @@ async function openGeneral(host) {
   await host.clickFresh('css selector', 'a[href="/servers/1"]');
   await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='général']");
   await host.waitForPath('/servers/1/channels/7');
-  // Every stream the page opens, to tell afterwards whether any track is still live.
-  await host.exec(`
+}
+
+// Every stream the page opens from now on, to tell afterwards whether any track is still live. Installed just
+// before the microphone is asked for, and only once per document.
+const watchStreams = (host) =>
+  host.exec(`
+    if (window.__streams) return;
     const md = navigator.mediaDevices;
     const open = md.getUserMedia.bind(md);
     window.__streams = [];
     md.getUserMedia = async (c) => { const s = await open(c); window.__streams.push(s); return s; };`);
-}
 
 const liveTracks = (host) =>
   host.exec('return window.__streams.flatMap((s) => s.getTracks()).filter((t) => t.readyState === "live").length;');
 const opened = (host) => host.exec('return window.__streams.length;');
 
 async function recordAbout3s(host) {
+  await watchStreams(host);
   await host.clickFresh('css selector', 'button[aria-label="Enregistrer un message vocal"]');
   await waitFor(() => host.exec('return document.querySelector(".qn-voice-timer")?.textContent === "0:03";'), {
     timeout: 20000,
@@ -51,7 +56,9 @@ async function recordAbout3s(host) {
   assert.equal(
     await liveTracks(host),
     1,
-    `the microphone is open while recording: ${JSON.stringify(await host.exec('return window.__streams.map((s) => s.getTracks().map((t) => [t.kind, t.readyState, t.muted]));'))}`,
+    `the microphone is open while recording: ${JSON.stringify(
+      await host.exec('return [location.href, window.__streams?.map((s) => s.getTracks().map((t) => [t.kind, t.readyState, t.muted]))];'),
+    )}`,
   );
 }
 
