@@ -18,6 +18,7 @@ import { authRoutes } from './routes/auth.js';
 import { channelRoutes } from './routes/channels.js';
 import { controlRoutes } from './routes/control.js';
 import { dmRoutes } from './routes/dms.js';
+import { e2eRoutes } from './routes/e2e.js';
 import { friendRoutes } from './routes/friends.js';
 import { linkPreviewRoutes } from './routes/linkPreviews.js';
 import { messageActionRoutes } from './routes/messageActions.js';
@@ -68,6 +69,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       userRoutes(api, ctx);
       friendRoutes(api, ctx);
       dmRoutes(api, ctx);
+      e2eRoutes(api, ctx);
       serverRoutes(api, ctx);
       channelRoutes(api, ctx);
       messageRoutes(api, ctx);

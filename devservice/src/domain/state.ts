@@ -2,6 +2,7 @@ import { createChat, type Chat } from './chat.js';
 import { createCodes, type Codes } from './codes.js';
 import { createCommunity, type Community } from './community.js';
 import { createDms, type Dms } from './dms.js';
+import { createE2e, type E2e } from './e2e.js';
 import { createFriends, type Friends } from './friends.js';
 import { createIds, type Ids } from './ids.js';
 import { createMessageExtras, type MessageExtras } from './messageExtras.js';
@@ -28,6 +29,8 @@ export interface State {
   friends: Friends;
   /** direct conversations */
   dms: Dms;
+  /** published public keys and encrypted direct messages */
+  e2e: E2e;
   extras: MessageExtras;
   scheduled: Scheduled;
   polls: Polls;
@@ -46,6 +49,7 @@ export function createState(): State {
     reads: createReads(),
     friends: createFriends(),
     dms: createDms(),
+    e2e: createE2e(),
     extras: createMessageExtras(),
     scheduled: createScheduled(),
     polls: createPolls(),

@@ -3,6 +3,7 @@ import { addMessage } from '../domain/chat.js';
 import { addChannel, addMember, addServer } from '../domain/community.js';
 import { demoState } from '../domain/demo.js';
 import { dmBetween } from '../domain/dms.js';
+import { tamperE2eMessage } from '../domain/e2e.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { logCall } from '../domain/friends.js';
@@ -93,6 +94,14 @@ function routes(app: FastifyInstance, ctx: Ctx) {
 
   app.delete('/__test/faults', async () => {
     ctx.state.testing.faults = [];
+    return { ok: true };
+  });
+
+  /** Alters one character of a stored encrypted message, as a service tampering with it would. */
+  app.post('/__test/e2e/tamper', async (req) => {
+    const b = (req.body ?? {}) as Record<string, unknown>;
+    const at = typeof b.at === 'number' && Number.isInteger(b.at) ? b.at : undefined;
+    if (typeof b.message_id !== 'string' || !tamperE2eMessage(ctx.state, b.message_id, at)) throw fail(404, 'Message chiffré introuvable');
     return { ok: true };
   });
 
