@@ -9,3 +9,4 @@ export { registerMessaging } from './register';
 export type { ReplyTarget, OutgoingFile } from './composer/MessageInput';
 export { uploadAttachments } from './upload';
 export { shortTime, withDefaults } from './list/timeLabels';
+export { applyFormat, type FormatName } from './composer/formatting';

@@ -2,3 +2,4 @@
 // does not pull them (and their styles) into the first load: import this only from lazily loaded pages.
 export { MessageList } from './list/MessageList';
 export { MessageInput } from './composer/MessageInput';
+export { MarkdownContent } from './markdown';
