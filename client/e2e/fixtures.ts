@@ -124,6 +124,21 @@ export async function serviceQuiet(page: Page, quietMs = 500, timeoutMs = 30_000
   }
 }
 
+/** Serial of the user's newest open gateway connection (0 without one). */
+export async function gatewaySerial(service: Service, userId: string): Promise<number> {
+  const res = await fetch(`${service.url}/__test/gateway`);
+  const { latest } = (await res.json()) as { latest: Record<string, { serial: number; channels: string[] }> };
+  return latest[userId]?.serial ?? 0;
+}
+
+/**
+ * Waits until the user has a gateway connection opened after `since`, so that an event sent from now on
+ * reaches the page (after a reload, the old socket may still be open for a moment).
+ */
+export async function gatewayOpenSince(service: Service, userId: string, since: number) {
+  await expect.poll(() => gatewaySerial(service, userId)).toBeGreaterThan(since);
+}
+
 /** Signed in, gateway open and the first loads done, so no renewal is in flight when a test starts. */
 export async function settled(page: Page) {
   // the user bar's own dot: friend rows may show others online

@@ -1,4 +1,4 @@
-import { expect, test } from './fixtures';
+import { expect, gatewayOpenSince, gatewaySerial, test } from './fixtures';
 
 test.describe.configure({ timeout: 120_000 });
 
@@ -14,8 +14,11 @@ test('a mention elsewhere counts on the channel and the title, lists in the pane
 }) => {
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
+  const since = await gatewaySerial(service, '1');
   await page.goto(ANNONCES);
   await expect(page.locator('.qn-channel-name', { hasText: /^général$/ })).toBeVisible();
+  // bob's message must not race alice's new gateway connection
+  await gatewayOpenSince(service, '1', since);
 
   const sent = await secondPage.request.post(`${service.url}/api/servers/1/channels/7/messages`, {
     data: { content: 'hé @alice, regarde **ça**' },
@@ -64,8 +67,11 @@ test('without the focus a mention becomes a system notification, and no cue play
   });
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
+  const since = await gatewaySerial(service, '1');
   await page.goto(ANNONCES);
   await expect(page.locator('.qn-channel-name', { hasText: /^général$/ })).toBeVisible();
+  // bob's message must not race alice's new gateway connection
+  await gatewayOpenSince(service, '1', since);
 
   await secondPage.request.post(`${service.url}/api/servers/1/channels/7/messages`, { data: { content: '@alice tu es là ?' } });
   await expect.poll(() => page.evaluate(() => (window as unknown as { __notes: unknown[] }).__notes), { timeout: 15_000 }).toEqual([

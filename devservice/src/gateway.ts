@@ -12,6 +12,8 @@ interface Connection {
   socket: WebSocket;
   userId: string;
   channels: Set<string>;
+  /** order of opening, over the service's life */
+  serial: number;
 }
 
 /** May this user follow live events of this channel? */
@@ -27,10 +29,13 @@ export interface Gateway {
   /** closes the connections of one user (or all) with this close code; returns how many */
   drop: (userId: string | undefined, code: number, reason?: string) => number;
   counts: () => Record<string, number>;
+  /** each user's most recently opened connection still open: its serial and followed channels */
+  latest: () => Record<string, { serial: number; channels: string[] }>;
   reset: () => void;
 }
 
 const MAX_FRAME = 64 * 1024;
+let serials = 0;
 
 const idOf = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v) : '');
 
@@ -88,6 +93,13 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
       for (const [uid, set] of gw.connections) if (set.size) out[uid] = set.size;
       return out;
     },
+    latest() {
+      const out: Record<string, { serial: number; channels: string[] }> = {};
+      for (const [uid, set] of gw.connections) {
+        for (const c of set) if (!out[uid] || c.serial > out[uid].serial) out[uid] = { serial: c.serial, channels: [...c.channels] };
+      }
+      return out;
+    },
     reset() {
       gw.refuseStatus = null;
       gw.drop(undefined, 1012, 'reset');
@@ -132,7 +144,7 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
     },
     (socket, req) => {
       const userId = (req as { qnUserId?: string }).qnUserId!;
-      const conn: Connection = { socket, userId, channels: new Set() };
+      const conn: Connection = { socket, userId, channels: new Set(), serial: ++serials };
       let set = gw.connections.get(userId);
       if (!set) gw.connections.set(userId, (set = new Set()));
       const first = set.size === 0;

@@ -164,7 +164,7 @@ function routes(app: FastifyInstance, ctx: Ctx) {
     return { ok: true };
   });
 
-  app.get('/__test/gateway', async () => ({ connections: ctx.gateway?.counts() ?? {} }));
+  app.get('/__test/gateway', async () => ({ connections: ctx.gateway?.counts() ?? {}, latest: ctx.gateway?.latest() ?? {} }));
 
   /**
    * Puts each given text into every user-written field the client shows: a user (author of a message
