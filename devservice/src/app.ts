@@ -20,6 +20,7 @@ import { controlRoutes } from './routes/control.js';
 import { dmRoutes } from './routes/dms.js';
 import { e2eRoutes } from './routes/e2e.js';
 import { friendRoutes } from './routes/friends.js';
+import { groupRoutes } from './routes/groups.js';
 import { linkPreviewRoutes } from './routes/linkPreviews.js';
 import { messageActionRoutes } from './routes/messageActions.js';
 import { messageRoutes } from './routes/messages.js';
@@ -69,6 +70,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       userRoutes(api, ctx);
       friendRoutes(api, ctx);
       dmRoutes(api, ctx);
+      groupRoutes(api, ctx);
       e2eRoutes(api, ctx);
       serverRoutes(api, ctx);
       channelRoutes(api, ctx);

@@ -4,6 +4,8 @@ import { canSeeChannel } from './domain/access.js';
 import { relayTyping } from './domain/chat.js';
 import { relayDmRead, relayDmTyping } from './domain/dms.js';
 import { onDelivery, publish, type GatewayEvent } from './domain/events.js';
+import { deliverPending } from './domain/reminders.js';
+import { relayGroupTyping } from './domain/groups.js';
 import { takeTicket } from './domain/sessions.js';
 import type { State } from './domain/state.js';
 import type { User } from './domain/users.js';
@@ -73,9 +75,9 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
     connections: new Map(),
     refuseStatus: null,
     channelAccess: canSeeChannel,
-    // the composer announces typing in a direct conversation with its id as the channel id
+    // the composer announces typing in a direct or group conversation with its id as the channel id
     onTyping: (userId, channelId) => {
-      if (!relayDmTyping(state(), userId, channelId)) relayTyping(state(), userId, channelId);
+      if (!relayDmTyping(state(), userId, channelId) && !relayGroupTyping(state(), userId, channelId)) relayTyping(state(), userId, channelId);
     },
     drop(userId, code, reason = '') {
       let n = 0;
@@ -159,6 +161,7 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
       });
       const me = s.users.byId.get(userId);
       if (first && me) publishPresence(s, gw, me);
+      deliverPending(s.extras, userId);
 
       socket.on('message', (data, isBinary) => {
         if (isBinary) return;
@@ -180,7 +183,7 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
           if (channelId) gw.onTyping(userId, channelId);
         } else if (msg.type === 'TYPING') {
           const dmId = idOf(msg.conversation_id);
-          if (dmId) relayDmTyping(state(), userId, dmId);
+          if (dmId && !relayDmTyping(state(), userId, dmId)) relayGroupTyping(state(), userId, dmId);
         } else if (msg.type === 'DM_READ') {
           const dmId = idOf(msg.conversation_id);
           const messageId = idOf(msg.message_id);

@@ -2,6 +2,7 @@
 import { isMember, membersOf, rolesOf, serverForMember, type ChannelRec, type Community } from './community.js';
 import { isParticipant, type Dms } from './dms.js';
 import { fail } from './errors.js';
+import { isGroupMember, type Groups } from './groups.js';
 import { ALL_PERMISSIONS, PERM, hasBit } from './permissions.js';
 import type { UploadRec } from './uploads.js';
 
@@ -80,9 +81,9 @@ export function mayStillPost(state: Reader, ch: ChannelRec | undefined, userId: 
 }
 
 /** A file goes to those who may see where it was posted (a direct conversation counts as a channel here). */
-export function canFetchUpload(state: Reader & { dms: Dms }, rec: UploadRec, userId: string): boolean {
+export function canFetchUpload(state: Reader & { dms: Dms; groups: Groups }, rec: UploadRec, userId: string): boolean {
   return (
-    [...rec.channels].some((c) => canSeeChannel(state, userId, c) || isParticipant(state, c, userId)) ||
+    [...rec.channels].some((c) => canSeeChannel(state, userId, c) || isParticipant(state, c, userId) || isGroupMember(state, c, userId)) ||
     [...rec.servers].some((s) => isMember(state, s, userId))
   );
 }

@@ -1,5 +1,6 @@
 import { addDmMessage, openDm, setDmPin } from './dms.js';
 import { requestFriendship } from './friends.js';
+import { addGroupMessage, createGroup } from './groups.js';
 import type { State } from './state.js';
 
 const ALICE = '1';
@@ -42,7 +43,17 @@ const TODAY: [string, string][] = [
   [ALICE, 'À tout à l’heure !'],
 ];
 
-/** alice and bob are friends with a conversation over two days; carol asked alice; bob and carol are not friends. */
+/** The group "Projet Quillnest", this morning, before the latest direct messages. */
+const GROUP: [string, string][] = [
+  [ALICE, 'Bienvenue dans le groupe du projet !'],
+  [BOB, 'Merci ! Je m’occupe de la démo des messages privés.'],
+  [CAROL, 'Et moi des tests sur le bureau.'],
+  [ALICE, 'Parfait. Point d’étape demain à 10h ?'],
+  [CAROL, 'Ça marche pour moi.'],
+  [BOB, 'Pareil, à demain 👍'],
+];
+
+/** alice and bob are friends with a conversation over two days; carol asked alice; bob and carol are not friends; the three share a group. */
 export function seedDirect(state: State, now = Date.now()): void {
   requestFriendship(state, ALICE, BOB, new Date(now - 10 * 86_400_000));
   requestFriendship(state, BOB, ALICE);
@@ -60,4 +71,12 @@ export function seedDirect(state: State, now = Date.now()): void {
   first[9]!.reactions.set('👍', new Set([BOB]));
   plan.reactions.set('🎉', new Set([ALICE]));
   setDmPin(state, plan, BOB, true, new Date(Date.parse(second[4]!.created_at)));
+
+  const start = now - 5 * 3_600_000;
+  const group = createGroup(state, ALICE, [BOB, CAROL], 'Projet Quillnest', new Date(start - 60_000));
+  const said = GROUP.map(([sender_id, content], i) =>
+    addGroupMessage(state, { group_id: group.id, sender_id, content, created_at: new Date(start + i * 20 * 60_000).toISOString() }),
+  );
+  said[1]!.reactions.set('🎉', new Set([ALICE, CAROL]));
+  said[4]!.reply_to_id = said[3]!.id;
 }

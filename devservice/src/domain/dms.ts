@@ -131,7 +131,7 @@ export function removeDmMessage(state: Reader, msg: DmMessageRec): void {
 }
 
 /** Adds or takes back this user's reaction; true when it was added. */
-export function toggleDmReaction(msg: DmMessageRec, userId: string, emoji: string): boolean {
+export function toggleDmReaction(msg: Pick<DmMessageRec, 'reactions'>, userId: string, emoji: string): boolean {
   let users = msg.reactions.get(emoji);
   if (users?.has(userId)) {
     users.delete(userId);

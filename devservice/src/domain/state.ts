@@ -4,6 +4,7 @@ import { createCommunity, type Community } from './community.js';
 import { createDms, type Dms } from './dms.js';
 import { createE2e, type E2e } from './e2e.js';
 import { createFriends, type Friends } from './friends.js';
+import { createGroups, type Groups } from './groups.js';
 import { createIds, type Ids } from './ids.js';
 import { createMessageExtras, type MessageExtras } from './messageExtras.js';
 import { createPolls, type Polls } from './polls.js';
@@ -29,6 +30,8 @@ export interface State {
   friends: Friends;
   /** direct conversations */
   dms: Dms;
+  /** group conversations */
+  groups: Groups;
   /** published public keys and encrypted direct messages */
   e2e: E2e;
   extras: MessageExtras;
@@ -49,6 +52,7 @@ export function createState(): State {
     reads: createReads(),
     friends: createFriends(),
     dms: createDms(),
+    groups: createGroups(),
     e2e: createE2e(),
     extras: createMessageExtras(),
     scheduled: createScheduled(),

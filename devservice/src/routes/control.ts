@@ -10,6 +10,7 @@ import { logCall } from '../domain/friends.js';
 import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
 import type { Ctx } from '../http/context.js';
 import { str } from '../http/request.js';
+import { takeOutOfGroup } from './groups.js';
 
 const JSON_TYPE = /^application\/json\s*(;|$)/i;
 
@@ -133,6 +134,14 @@ function routes(app: FastifyInstance, ctx: Ctx) {
       };
     });
     return { calls: checked.map((c) => logCall(state, c)) };
+  });
+
+  /** Takes a member out of a group, as a removal by someone else would (the service offers no such operation). */
+  app.post('/__test/groups/:id/remove', async (req) => {
+    const group = ctx.state.groups.byId.get((req.params as { id: string }).id);
+    if (!group) throw fail(404, 'Groupe introuvable');
+    takeOutOfGroup(ctx.state, group, str(req.body, 'user_id') ?? '', 'GROUP_DM_MEMBER_REMOVE');
+    return { ok: true };
   });
 
   /** Sends any event, as the service would, to one user's (or several users') connections. */

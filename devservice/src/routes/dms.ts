@@ -22,6 +22,7 @@ import {
   type DmRec,
 } from '../domain/dms.js';
 import { fail } from '../domain/errors.js';
+import { groupMessages, groupPrefsOf, groupsOf, groupUnread, isGroupMember, setGroupPrefs, type GroupRec } from '../domain/groups.js';
 import { publish } from '../domain/events.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
@@ -32,25 +33,41 @@ import { receiveAttachments } from './uploads.js';
 const PAGE = 50;
 const MAX_PAGE = 100;
 
-function limitOf(raw: string | undefined): number {
+export function limitOf(raw: string | undefined): number {
   if (raw === undefined) return PAGE;
   const n = Number(raw);
   if (!Number.isInteger(n) || n < 1) throw fail(400, 'Limite invalide');
   return Math.min(n, MAX_PAGE);
 }
 
-function emojiOf(raw: string | undefined): string {
+export function emojiOf(raw: string | undefined): string {
   const e = (raw ?? '').trim();
   if (!e || e.length > 64 || /[\s/\\<>]/.test(e)) throw fail(400, 'Emoji invalide');
   return e;
 }
 
 /** Text of a message: a string (empty allowed here, the caller decides), at most the channel limit. */
-function contentOf(v: unknown): string {
+export function contentOf(v: unknown): string {
   if (v === undefined || v === null) return '';
   if (typeof v !== 'string') throw fail(400, 'Contenu invalide');
   if (v.trim().length > MAX_DM_LENGTH) throw fail(400, `Message trop long (${MAX_DM_LENGTH} caractères maximum)`);
   return v.trim() ? v : '';
+}
+
+/** A page of history: around a message (empty when unknown), before one (404 when unknown), else the latest. */
+export function pageOf<T extends { id: string }>(list: T[], q: Record<string, string | undefined>): T[] {
+  const limit = limitOf(q.limit);
+  if (q.around !== undefined) {
+    const i = list.findIndex((m) => m.id === q.around);
+    const from = Math.max(0, i - Math.floor(limit / 2));
+    return i < 0 ? [] : list.slice(from, from + limit);
+  }
+  if (q.before !== undefined) {
+    const i = list.findIndex((m) => m.id === q.before);
+    if (i < 0) throw fail(404, 'Message introuvable');
+    return list.slice(Math.max(0, i - limit), i);
+  }
+  return list.slice(-limit);
 }
 
 /** Direct conversations: the list, opening one, messages, pins, reactions, settings and read marks. */
@@ -82,11 +99,29 @@ export function dmRoutes(app: FastifyInstance, ctx: Ctx) {
     };
   };
 
-  // Most recent activity first.
+  const groupEntry = (group: GroupRec, userId: string) => {
+    const last = groupMessages(st(), group.id).at(-1);
+    const prefs = groupPrefsOf(st(), group.id, userId);
+    return {
+      id: group.id,
+      is_group: true,
+      is_archived: prefs.archived,
+      is_muted: prefs.muted,
+      name: group.name,
+      member_count: group.member_ids.length,
+      owner_id: group.owner_id,
+      last_message_at: last?.created_at,
+      last_message_content: last ? last.content : null,
+      last_message_author: last ? (st().users.byId.get(last.sender_id)?.username ?? 'Utilisateur') : null,
+      unread_count: groupUnread(st(), group.id, userId).length,
+      created_at: group.created_at,
+    };
+  };
+
+  // Direct and group conversations together, most recent activity first.
   app.get('/dms', async (req) => {
     const user = currentUser(ctx, req);
-    return dmsOf(st(), user.id)
-      .map((dm) => listEntry(dm, user.id))
+    return [...dmsOf(st(), user.id).map((dm) => listEntry(dm, user.id)), ...groupsOf(st(), user.id).map((g) => groupEntry(g, user.id))]
       .sort((a, b) => (b.last_message_at ?? b.created_at).localeCompare(a.last_message_at ?? a.created_at));
   });
 
@@ -101,20 +136,7 @@ export function dmRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/dms/:id/messages', async (req) => {
     const user = currentUser(ctx, req);
     const dm = dmOf(req, user.id);
-    const list = dmMessages(st(), dm.id);
-    const q = query(req);
-    const limit = limitOf(q.limit);
-    let page: DmMessageRec[];
-    if (q.around !== undefined) {
-      const i = list.findIndex((m) => m.id === q.around);
-      const from = Math.max(0, i - Math.floor(limit / 2));
-      page = i < 0 ? [] : list.slice(from, from + limit);
-    } else if (q.before !== undefined) {
-      const i = list.findIndex((m) => m.id === q.before);
-      if (i < 0) throw fail(404, 'Message introuvable');
-      page = list.slice(Math.max(0, i - limit), i);
-    } else page = list.slice(-limit);
-    return page.map((m) => dmMessageView(st(), m, user.id));
+    return pageOf(dmMessages(st(), dm.id), query(req)).map((m) => dmMessageView(st(), m, user.id));
   });
 
   app.post('/dms/:id/messages', async (req, reply) => {
@@ -217,7 +239,9 @@ export function dmRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.patch('/dms/:id/settings', async (req) => {
     const user = currentUser(ctx, req);
-    const dm = dmOf(req, user.id);
+    // a group's mute and archive share the route of direct conversations
+    const group = isGroupMember(st(), params(req).id ?? '', user.id) ? st().groups.byId.get(params(req).id!)! : null;
+    const dm = group ?? dmOf(req, user.id);
     const body = bodyOf(req);
     const change: { muted?: boolean; archived?: boolean } = {};
     for (const key of ['muted', 'archived'] as const) {
@@ -226,7 +250,7 @@ export function dmRoutes(app: FastifyInstance, ctx: Ctx) {
       change[key] = body[key];
     }
     if (Object.keys(change).length === 0) throw fail(400, 'Aucun paramètre à changer');
-    const prefs = setPrefs(st(), dm.id, user.id, change);
+    const prefs = group ? setGroupPrefs(st(), group.id, user.id, change) : setPrefs(st(), dm.id, user.id, change);
     return { id: dm.id, is_muted: prefs.muted, is_archived: prefs.archived };
   });
 }

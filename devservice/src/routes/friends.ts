@@ -78,7 +78,16 @@ export function friendRoutes(app: FastifyInstance, ctx: Ctx) {
   const announceRemoved = (f: FriendshipRec, actor: User) =>
     publish([f.requester_id, f.receiver_id], { type: 'FRIEND_REMOVED', friendship_id: f.id, user_id: actor.id, friend_id: otherParty(f, actor.id) });
 
-  app.get('/friends', async (req) => entries(currentUser(ctx, req).id, query(req).filter));
+  // with `q`: the friends whose name contains it, as people to pick (the user's id as `id`)
+  app.get('/friends', async (req) => {
+    const user = currentUser(ctx, req);
+    const q = query(req).q;
+    if (q === undefined) return entries(user.id, query(req).filter);
+    const needle = q.trim().toLowerCase();
+    return entries(user.id, 'accepted')
+      .filter((e) => e.username.toLowerCase().includes(needle))
+      .map((e) => ({ id: e.friend_id, user_id: e.friend_id, username: e.username, discriminator: e.discriminator, avatar: e.avatar, status: e.user_status }));
+  });
   app.get('/friends/v2', async (req) => ({ friends: entries(currentUser(ctx, req).id, query(req).filter) }));
 
   app.post('/friends', async (req, reply) => {

@@ -3,6 +3,7 @@ import { channelForMember, visibleChannel } from '../domain/access.js';
 import { serverForMember } from '../domain/community.js';
 import { dmsOf, dmUnread, markDmRead } from '../domain/dms.js';
 import { fail } from '../domain/errors.js';
+import { groupsOf, groupUnread, markGroupRead } from '../domain/groups.js';
 import { markChannelRead, mentions, readableChannels, unreadIn } from '../domain/reads.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
@@ -18,13 +19,15 @@ export function notificationRoutes(app: FastifyInstance, ctx: Ctx) {
     const channels = readableChannels(st(), user.id).map((c) => ({ channel_id: c.id, server_id: c.server_id as string | null, count: unreadIn(st(), user.id, c.id).length }));
     // direct conversations count under their own id, outside any server
     const direct = dmsOf(st(), user.id).map((dm) => ({ channel_id: dm.id, server_id: null, count: dmUnread(st(), dm.id, user.id).length }));
-    return [...channels, ...direct].filter((e) => e.count > 0);
+    const groups = groupsOf(st(), user.id).map((g) => ({ channel_id: g.id, server_id: null, count: groupUnread(st(), g.id, user.id).length }));
+    return [...channels, ...direct, ...groups].filter((e) => e.count > 0);
   });
 
   app.post('/unread/mark-all', async (req) => {
     const user = currentUser(ctx, req);
     for (const c of readableChannels(st(), user.id)) markChannelRead(st(), user.id, c.id);
     for (const dm of dmsOf(st(), user.id)) markDmRead(st(), dm.id, user.id);
+    for (const g of groupsOf(st(), user.id)) markGroupRead(st(), g.id, user.id);
     return { ok: true };
   });
 

@@ -16,7 +16,7 @@ describe('demo conversation', () => {
     const { alice, bob, dm } = await withDemoDm();
     const [entry] = (await alice('GET', '/dms')).json;
     expect(entry).toMatchObject({ id: dm, is_group: false, is_archived: false, is_muted: false, other_user_id: '2', username: 'bob', last_message_content: expect.any(String) });
-    expect((await bob('GET', '/dms')).json.map((e: any) => e.username)).toEqual(['alice']);
+    expect((await bob('GET', '/dms')).json.map((e: any) => e.username ?? e.name)).toEqual(['alice', 'Projet Quillnest']);
     const history = (await alice('GET', `/dms/${dm}/messages?limit=100`)).json;
     expect(history.length).toBeGreaterThanOrEqual(25);
     expect(history.length).toBeLessThanOrEqual(35);
