@@ -10,3 +10,6 @@ export type { ReplyTarget, OutgoingFile } from './composer/MessageInput';
 export { uploadAttachments } from './upload';
 export { shortTime, withDefaults } from './list/timeLabels';
 export { applyFormat, type FormatName } from './composer/formatting';
+export { withReactionAdded, withReactionRemoved } from './messageStore';
+export { firstUnreadId } from './list/listModel';
+export { dayLabel, shortDate } from './list/timeLabels';

@@ -3,3 +3,5 @@
 export { MessageList } from './list/MessageList';
 export { MessageInput } from './composer/MessageInput';
 export { MarkdownContent } from './markdown';
+export { LinkPreviewCard, firstLink, ProfilePopover } from './dialogs';
+export { PICKER_EMOJIS } from './list/listModel';
