@@ -27,7 +27,10 @@ import { messageRoutes } from './routes/messages.js';
 import { notificationRoutes } from './routes/notifications.js';
 import { pollRoutes } from './routes/polls.js';
 import { scheduledRoutes } from './routes/scheduled.js';
+import { searchRoutes } from './routes/search.js';
 import { serverRoutes } from './routes/servers.js';
+import { stickerRoutes } from './routes/stickers.js';
+import { tenorRoutes } from './routes/tenor.js';
 import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploads.js';
 import { userRoutes } from './routes/users.js';
 
@@ -81,6 +84,8 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       attachmentRoutes(api, ctx);
       notificationRoutes(api, ctx);
       linkPreviewRoutes(api, ctx);
+      searchRoutes(api, ctx);
+      stickerRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },
@@ -88,7 +93,10 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
 
   uploadRoutes(app, ctx);
   ctx.gateway = gatewayRoutes(app, () => ctx.state);
-  if (options.control) await controlRoutes(app, ctx);
+  if (options.control) {
+    await controlRoutes(app, ctx);
+    tenorRoutes(app);
+  }
 
   const dist = options.distDir ? resolve(options.distDir) : null;
   if (dist && existsSync(join(dist, 'index.html'))) {

@@ -25,6 +25,8 @@ export interface MessageRec {
   pinned: boolean;
   reply_to: string | null;
   forward_from_id: string | null;
+  /** author of the forwarded message, kept for a source outside the channels (a direct message) */
+  forward_from_author_id?: string | null;
   poll_id: string | null;
   attachments: AttachmentRec[];
   /** emoji -> users who reacted, in reaction order */
@@ -98,7 +100,7 @@ export function removeMessage(state: Reader, msg: MessageRec): void {
 }
 
 /** Keeps the version an edit replaces, with the time it was replaced. */
-export function recordEdit(state: Reader, msg: MessageRec, at: string): void {
+export function recordEdit(state: Reader, msg: Pick<MessageRec, 'id' | 'content'>, at: string): void {
   const list = state.chat.edits.get(msg.id) ?? [];
   list.push({ edited_at: at, content: msg.content });
   state.chat.edits.set(msg.id, list);
@@ -132,7 +134,9 @@ export function messageView(state: Viewer, msg: MessageRec, viewerId: string | n
         }
       : {}),
     forward_from_id: msg.forward_from_id,
-    ...(forwarded ? { forward_from_username: usernameOf(state.users, forwarded.author_id) } : {}),
+    ...(forwarded || msg.forward_from_author_id
+      ? { forward_from_username: usernameOf(state.users, forwarded?.author_id ?? msg.forward_from_author_id!) }
+      : {}),
     attachments: msg.attachments,
     reactions: [...msg.reactions].map(([emoji, users]) => ({ emoji, count: users.size, me: viewerId !== null && users.has(viewerId) })),
     poll_id: msg.poll_id,

@@ -2,6 +2,7 @@
 
 export interface SavedRec {
   message_id: string;
+  /** the channel, or the direct conversation when `server_id` is null */
   channel_id: string;
   server_id: string | null;
   saved_at: string;
@@ -12,6 +13,11 @@ export interface ReminderRec {
   user_id: string;
   message_id: string;
   remind_at: string;
+  /** set when the time came: the text sent */
+  content?: string;
+  due?: boolean;
+  delivered?: boolean;
+  cancel?: () => void;
 }
 
 export interface ReportRec {

@@ -1,6 +1,7 @@
 /** Bit positions of the permission set (values below 2^53). */
 export const PERM = {
   ADMINISTRATOR: 0,
+  MANAGE_EMOJIS: 5,
   CREATE_INVITE: 9,
   KICK_MEMBERS: 12,
   MANAGE_CHANNELS: 19,

@@ -11,6 +11,7 @@ import { createPolls, type Polls } from './polls.js';
 import { createReads, type Reads } from './reads.js';
 import { createScheduled, type Scheduled } from './scheduled.js';
 import { createSessions, type Sessions } from './sessions.js';
+import { createStickers, type Stickers } from './stickers.js';
 import { createTesting, type Testing } from './testing.js';
 import { createUploads, type Uploads } from './uploads.js';
 import { createUsers, type Users } from './users.js';
@@ -38,6 +39,8 @@ export interface State {
   scheduled: Scheduled;
   polls: Polls;
   uploads: Uploads;
+  /** server stickers */
+  stickers: Stickers;
   testing: Testing;
 }
 
@@ -58,6 +61,7 @@ export function createState(): State {
     scheduled: createScheduled(),
     polls: createPolls(),
     uploads: createUploads(),
+    stickers: createStickers(),
     testing: createTesting(),
   };
 }

@@ -21,6 +21,7 @@ import {
   type DmMessageRec,
   type DmRec,
 } from '../domain/dms.js';
+import { recordEdit } from '../domain/chat.js';
 import { fail } from '../domain/errors.js';
 import { groupMessages, groupPrefsOf, groupsOf, groupUnread, isGroupMember, setGroupPrefs, type GroupRec } from '../domain/groups.js';
 import { publish } from '../domain/events.js';
@@ -181,8 +182,10 @@ export function dmRoutes(app: FastifyInstance, ctx: Ctx) {
     requireWritable(st(), dm);
     const content = contentOf(bodyOf(req).content);
     if (!content && msg.attachments.length === 0) throw fail(400, 'Message vide');
+    const editedAt = new Date().toISOString();
+    recordEdit(st(), { id: msg.id, content: msg.content }, editedAt);
     msg.content = content;
-    msg.edited_at = new Date().toISOString();
+    msg.edited_at = editedAt;
     publish(both(dm), { type: 'DM_MESSAGE_UPDATE', dm_id: dm.id, message_id: msg.id, content, edited_at: msg.edited_at });
     return { id: msg.id, content, edited_at: msg.edited_at };
   });

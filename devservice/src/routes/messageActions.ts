@@ -2,9 +2,13 @@ import type { FastifyInstance } from 'fastify';
 import { can } from '../domain/access.js';
 import { messageView, postMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
 import { isMember } from '../domain/community.js';
+import { dmMessageView, isParticipant, type DmMessageRec } from '../domain/dms.js';
 import { fail } from '../domain/errors.js';
-import { REPORT_REASONS } from '../domain/messageExtras.js';
+import { REPORT_REASONS, type ReminderRec } from '../domain/messageExtras.js';
 import { PERM } from '../domain/permissions.js';
+import { reminderDue } from '../domain/reminders.js';
+import { runAt } from '../domain/scheduled.js';
+import type { State } from '../domain/state.js';
 import { uploadOfUrl } from '../domain/uploads.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
@@ -50,22 +54,23 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
   const ex = () => ctx.state.extras;
 
-  /** The message, for a member of its server. */
-  const readable = (mid: string | undefined, userId: string): MessageRec => {
-    const msg = st().chat.byId.get(mid ?? '');
-    if (msg) sweepExpired(st(), msg.channel_id);
-    if (!msg || !st().chat.byId.has(msg.id) || !isMember(st(), msg.server_id, userId)) throw fail(404, 'Message introuvable');
-    return msg;
+  /** The message, for a member of its server or a participant of its direct conversation. */
+  const readable = (mid: string | undefined, userId: string): Readable => {
+    const found = readableBy(st(), mid ?? '', userId);
+    if (!found) throw fail(404, 'Message introuvable');
+    return found;
   };
 
   app.post('/saved', async (req, reply) => {
     const user = currentUser(ctx, req);
     const body = bodyOf(req);
     if (typeof body.message_id !== 'string') throw fail(400, 'Message requis');
-    const msg = readable(body.message_id, user.id);
+    const found = readable(body.message_id, user.id);
+    const msg = found.msg;
+    const place = found.kind === 'channel' ? { channel_id: found.msg.channel_id, server_id: found.msg.server_id } : { channel_id: found.msg.dm_id, server_id: null };
     const list = ex().saved.get(user.id) ?? [];
     if (!list.some((s) => s.message_id === msg.id)) {
-      list.push({ message_id: msg.id, channel_id: msg.channel_id, server_id: msg.server_id, saved_at: new Date().toISOString() });
+      list.push({ message_id: msg.id, ...place, saved_at: new Date().toISOString() });
       ex().saved.set(user.id, list);
     }
     return reply.status(201).send({ message_id: msg.id });
@@ -74,14 +79,16 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/saved', async (req) => {
     const user = currentUser(ctx, req);
     return (ex().saved.get(user.id) ?? [])
-      .filter((s) => st().chat.byId.has(s.message_id))
-      .map((s) => ({ ...s, message: messageView(st(), st().chat.byId.get(s.message_id)!, user.id) }))
+      .flatMap((s) => {
+        const found = readableBy(st(), s.message_id, user.id);
+        return found ? [{ ...s, message: viewOf(st(), found, user.id) }] : [];
+      })
       .reverse();
   });
 
   app.post('/messages/:mid/translate', async (req) => {
     const user = currentUser(ctx, req);
-    const msg = readable(params(req).mid, user.id);
+    const { msg } = readable(params(req).mid, user.id);
     const lang = bodyOf(req).target_lang;
     if (typeof lang !== 'string' || !/^[a-z]{2}$/.test(lang)) throw fail(400, 'Langue invalide');
     if (!msg.content) throw fail(400, 'Rien à traduire');
@@ -90,7 +97,8 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/messages/:mid/forward', async (req, reply) => {
     const user = currentUser(ctx, req);
-    const msg = readable(params(req).mid, user.id);
+    const found = readable(params(req).mid, user.id);
+    const msg = found.msg;
     const target = st().community.channels.get(String(bodyOf(req).channel_id ?? ''));
     if (!target || !isMember(st(), target.server_id, user.id)) throw fail(404, 'Canal introuvable');
     if (target.type !== 'text') throw fail(400, 'Ce canal ne reçoit pas de messages');
@@ -103,21 +111,29 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
       content: msg.content,
       attachments: msg.attachments.map((a) => ({ ...a })),
       forward_from_id: msg.id,
+      forward_from_author_id: found.kind === 'channel' ? found.msg.author_id : found.msg.sender_id,
     });
     return reply.status(201).send(view);
   });
 
   app.post('/messages/:mid/remind', async (req, reply) => {
     const user = currentUser(ctx, req);
-    const msg = readable(params(req).mid, user.id);
+    const { msg } = readable(params(req).mid, user.id);
     const raw = bodyOf(req).remind_at;
     const at = typeof raw === 'string' ? Date.parse(raw) : NaN;
     if (!Number.isFinite(at)) throw fail(400, 'Date invalide');
     if (at <= Date.now()) throw fail(400, 'La date doit être dans le futur');
     if (at - Date.now() > MAX_REMIND_MS) throw fail(400, 'Date trop lointaine');
-    const rec = { id: String(ex().reminders.length + 1), user_id: user.id, message_id: msg.id, remind_at: new Date(at).toISOString() };
+    const state = st();
+    const rec: ReminderRec = { id: String(ex().reminders.length + 1), user_id: user.id, message_id: msg.id, remind_at: new Date(at).toISOString() };
     ex().reminders.push(rec);
-    return reply.status(201).send(rec);
+    rec.cancel = runAt(at, () => {
+      if (ctx.state !== state) return;
+      // the text as it is now, and only while the owner may still read the message
+      const now = readableBy(state, rec.message_id, rec.user_id);
+      reminderDue(rec, now?.msg.content, (uid) => (ctx.gateway?.connections.get(uid)?.size ?? 0) > 0);
+    });
+    return reply.status(201).send({ id: rec.id, user_id: rec.user_id, message_id: rec.message_id, remind_at: rec.remind_at });
   });
 
   app.post('/messages/:mid/report', async (req, reply) => {
@@ -147,7 +163,27 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.get('/messages/:mid/edits', async (req) => {
     const user = currentUser(ctx, req);
-    const msg = readable(params(req).mid, user.id);
+    const { msg } = readable(params(req).mid, user.id);
     return st().chat.edits.get(msg.id) ?? [];
   });
+}
+
+type Readable = { kind: 'channel'; msg: MessageRec } | { kind: 'dm'; msg: DmMessageRec };
+
+/** A channel message for a member of its server, or a direct message for a participant; nothing otherwise. */
+export function readableBy(state: State, mid: string, userId: string): Readable | undefined {
+  const msg = state.chat.byId.get(mid);
+  if (msg) {
+    sweepExpired(state, msg.channel_id);
+    return state.chat.byId.has(msg.id) && isMember(state, msg.server_id, userId) ? { kind: 'channel', msg } : undefined;
+  }
+  const dmMsg = state.dms.messageById.get(mid);
+  return dmMsg && isParticipant(state, dmMsg.dm_id, userId) ? { kind: 'dm', msg: dmMsg } : undefined;
+}
+
+/** A direct message carries the channel message's author fields too, so a list of both reads the same. */
+function viewOf(state: State, found: Readable, viewerId: string) {
+  if (found.kind === 'channel') return messageView(state, found.msg, viewerId);
+  const v = dmMessageView(state, found.msg, viewerId);
+  return { ...v, channel_id: v.dm_id, server_id: null, author_id: v.sender_id, author_username: v.sender_username, author_avatar: v.sender_avatar };
 }
