@@ -33,6 +33,7 @@ import { stickerRoutes } from './routes/stickers.js';
 import { tenorRoutes } from './routes/tenor.js';
 import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploads.js';
 import { userRoutes } from './routes/users.js';
+import { voiceRoutes } from './routes/voice.js';
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const apiPath = (url: string) => url.replace(/^\/api/, '').split('?')[0] ?? '';
@@ -86,6 +87,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       linkPreviewRoutes(api, ctx);
       searchRoutes(api, ctx);
       stickerRoutes(api, ctx);
+      voiceRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },

@@ -9,6 +9,7 @@ import { relayGroupTyping } from './domain/groups.js';
 import { takeTicket } from './domain/sessions.js';
 import type { State } from './domain/state.js';
 import type { User } from './domain/users.js';
+import { voiceClosed, voiceFrame, voiceGreeting, type VoiceLink } from './domain/voice.js';
 
 interface Connection {
   socket: WebSocket;
@@ -162,6 +163,8 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
       const me = s.users.byId.get(userId);
       if (first && me) publishPresence(s, gw, me);
       deliverPending(s.extras, userId);
+      const voiceLink: VoiceLink = { serial: conn.serial, userId, send: (e) => send(conn, e) };
+      voiceGreeting(s, voiceLink);
 
       socket.on('message', (data, isBinary) => {
         if (isBinary) return;
@@ -175,6 +178,7 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
         }
         if (!msg || typeof msg !== 'object') return;
         if (msg.type === 'HEARTBEAT') send(conn, { type: 'HEARTBEAT_ACK' });
+        else if (typeof msg.type === 'string' && msg.type.startsWith('VOICE_') && voiceFrame(state(), voiceLink, msg)) return;
         else if (msg.type === 'SUBSCRIBE_CHANNEL') {
           const channelId = idOf(msg.channel_id);
           if (channelId && gw.channelAccess(state(), userId, channelId)) conn.channels.add(channelId);
@@ -191,6 +195,7 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
         }
       });
       socket.on('close', () => {
+        voiceClosed(state(), voiceLink);
         const current = gw.connections.get(userId);
         current?.delete(conn);
         if (current && current.size === 0) {

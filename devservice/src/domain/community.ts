@@ -259,9 +259,14 @@ export function boostLevel(count: number): number {
   return 0;
 }
 
+/** What clients see of a channel: a password shows only as a marker, never its hash. */
+export function channelView(ch: ChannelRec) {
+  return { ...ch, voice_password_hash: ch.voice_password_hash ? 'set' : null };
+}
+
 /** The channel as one user sees it: `hidden` is that user's own choice. */
 export function channelFor(state: Reader, ch: ChannelRec, userId: string) {
-  return { ...ch, hidden: state.community.hidden.get(userId)?.has(ch.id) ?? false };
+  return { ...channelView(ch), hidden: state.community.hidden.get(userId)?.has(ch.id) ?? false };
 }
 
 export function serverDetail(state: Reader, server: ServerRec, userId: string) {

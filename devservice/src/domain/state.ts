@@ -15,6 +15,7 @@ import { createStickers, type Stickers } from './stickers.js';
 import { createTesting, type Testing } from './testing.js';
 import { createUploads, type Uploads } from './uploads.js';
 import { createUsers, type Users } from './users.js';
+import { createVoice, type Voice } from './voice.js';
 
 /** Everything the service holds, in memory; a reset replaces it whole. */
 export interface State {
@@ -42,6 +43,8 @@ export interface State {
   /** server stickers */
   stickers: Stickers;
   testing: Testing;
+  /** who is connected to which voice channel */
+  voice: Voice;
 }
 
 export function createState(): State {
@@ -63,5 +66,6 @@ export function createState(): State {
     uploads: createUploads(),
     stickers: createStickers(),
     testing: createTesting(),
+    voice: createVoice(),
   };
 }

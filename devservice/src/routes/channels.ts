@@ -7,6 +7,7 @@ import {
   addChannel,
   categoriesOf,
   channelFor,
+  channelView,
   channelsOf,
   memberIds,
   nextPosition,
@@ -137,7 +138,7 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
       ch.position = nextPosition(st(), ch.server_id, category_id);
       ch.category_id = category_id;
     }
-    toMembers(ch.server_id, { type: 'CHANNEL_UPDATE', server_id: ch.server_id, channel: ch });
+    toMembers(ch.server_id, { type: 'CHANNEL_UPDATE', server_id: ch.server_id, channel: channelView(ch) });
     return channelFor(st(), ch, user.id);
   });
 

@@ -8,6 +8,7 @@ import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { logCall } from '../domain/friends.js';
 import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
+import { voiceSnapshot } from '../domain/voice.js';
 import type { Ctx } from '../http/context.js';
 import { str } from '../http/request.js';
 import { takeOutOfGroup } from './groups.js';
@@ -172,6 +173,9 @@ function routes(app: FastifyInstance, ctx: Ctx) {
     if (ctx.gateway) ctx.gateway.refuseStatus = status;
     return { ok: true };
   });
+
+  /** Voice channels with their participants and flags. */
+  app.get('/__test/voice', async () => ({ channels: voiceSnapshot(ctx.state) }));
 
   app.get('/__test/gateway', async () => ({ connections: ctx.gateway?.counts() ?? {}, latest: ctx.gateway?.latest() ?? {} }));
 
