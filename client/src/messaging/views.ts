@@ -5,3 +5,4 @@ export { MessageInput } from './composer/MessageInput';
 export { MarkdownContent } from './markdown';
 export { LinkPreviewCard, firstLink, ProfilePopover } from './dialogs';
 export { PICKER_EMOJIS } from './list/listModel';
+export { useListDragBlur } from './list/useListDragBlur';
