@@ -18,6 +18,9 @@ import { dmCalls } from './conversationApi';
 import { dmPageHandlers } from './dmEvents';
 import { dmTypingText, entryStatus, shownReaders, statusLabel, typingNotifier, withReader, type Receipts } from './dmModel';
 import { DmPinsPanel } from './DmPinsPanel';
+import { EncryptedView } from './e2e/EncryptedView';
+import { EncryptionToggle } from './e2e/EncryptionToggle';
+import { useEncryptedView } from './e2e/useEncryptedView';
 import { conversationKeys } from './queryKeys';
 import { useDmHistory } from './useDmHistory';
 import { useDmSending } from './useDmSending';
@@ -78,10 +81,13 @@ function DirectConversation({ dmId }: { dmId: string }) {
   const name = partner?.username || 'Utilisateur';
   const status = partner ? entryStatus(partner, statuses) : 'offline';
   usePageTitle(partner?.username ? `@${partner.username}` : null);
+  const e2e = useEncryptedView({ dmId, partnerId: partner?.other_user_id ? String(partner.other_user_id) : null, partnerName: name });
+  const e2eOn = e2e.on;
 
-  const { pageQuery, onLoadMore } = useDmHistory(dmId, highlight);
+  // The encrypted view sets the ordinary history, pins and live messages aside.
+  const { pageQuery, onLoadMore } = useDmHistory(dmId, highlight, !e2eOn);
   const { onSend, onEdit, onDelete, onReact, onPin } = useDmSending(dmId);
-  const pins = useQuery({ queryKey: conversationKeys.dmPins(dmId), queryFn: () => dmCalls.pins(dmId), staleTime: 30_000 });
+  const pins = useQuery({ queryKey: conversationKeys.dmPins(dmId), queryFn: () => dmCalls.pins(dmId), staleTime: 30_000, enabled: !e2eOn });
 
   // Pinned flags follow the pin list, for every loaded message.
   useEffect(() => {
@@ -94,8 +100,10 @@ function DirectConversation({ dmId }: { dmId: string }) {
   useEffect(() => {
     const onReader = (messageId: string, reader: { user_id?: string; username?: string; avatar?: unknown }) =>
       setReceipts((r) => withReader(r, messageId, reader, meId));
-    return registerHandlers(dmPageHandlers({ dmId, meId, queryClient: qc, onReader, onTyping: addTyping }));
-  }, [dmId, meId, qc, setReceipts, addTyping]);
+    const handlers = dmPageHandlers({ dmId, meId, queryClient: qc, onReader, onTyping: addTyping });
+    if (e2eOn) delete handlers.DM_MESSAGE;
+    return registerHandlers(handlers);
+  }, [dmId, meId, qc, setReceipts, addTyping, e2eOn]);
 
   // Read when shown and on each focus.
   useEffect(() => {
@@ -127,6 +135,17 @@ function DirectConversation({ dmId }: { dmId: string }) {
   const readers = shownReaders(messages, receipts);
   const typingText = dmTypingText(Object.values(typing));
   const toggle = (which: Panel) => setPanel((cur) => (cur === which ? 'none' : which));
+  const shownPanel = e2eOn && panel === 'pins' ? 'none' : panel;
+  const typingLine = (
+    <div className="qn-dm-typing" aria-live="polite">
+      {typingText && (
+        <>
+          <TypingDots />
+          {typingText}
+        </>
+      )}
+    </div>
+  );
 
   return (
     <section className="qn-dm" aria-label={`@${name}`}>
@@ -138,13 +157,14 @@ function DirectConversation({ dmId }: { dmId: string }) {
         )}
         <Avatar name={name} src={partner?.avatar} size={28} />
         <h1 className="qn-dm-name">{name}</h1>
+        {e2eOn && <span className="qn-e2e-badge">E2E chiffré</span>}
         <span className="qn-dm-status">
           <span className={`qn-status-dot qn-status-${status}`} aria-hidden="true" />
           {statusLabel(status)}
         </span>
         <div className="qn-dm-actions">
-          {/* places of the encrypted view's toggle and of the call buttons */}
-          <span className="qn-dm-slot-encryption" />
+          <EncryptionToggle on={e2eOn} onActivate={() => void e2e.activate()} onDeactivate={e2e.deactivate} />
+          {/* place of the call buttons */}
           <span className="qn-dm-slot-calls" />
           <button
             type="button"
@@ -156,21 +176,28 @@ function DirectConversation({ dmId }: { dmId: string }) {
           >
             <Search size={18} aria-hidden="true" />
           </button>
-          <button
-            type="button"
-            className="qn-dm-icon"
-            aria-label="Messages épinglés"
-            title="Messages épinglés"
-            aria-pressed={panel === 'pins'}
-            onClick={() => toggle('pins')}
-          >
-            <Pin size={18} aria-hidden="true" />
-          </button>
+          {!e2eOn && (
+            <button
+              type="button"
+              className="qn-dm-icon"
+              aria-label="Messages épinglés"
+              title="Messages épinglés"
+              aria-pressed={panel === 'pins'}
+              onClick={() => toggle('pins')}
+            >
+              <Pin size={18} aria-hidden="true" />
+            </button>
+          )}
         </div>
       </header>
       <div className="qn-dm-body">
         <div className="qn-dm-main" onKeyDown={() => notifier.keyPress()}>
-          {highlight && (
+          {e2eOn && (
+            <EncryptedView view={e2e} partnerName={name}>
+              {typingLine}
+            </EncryptedView>
+          )}
+          {!e2eOn && highlight && (
             <div className="qn-dm-context">
               Contexte d'un message.{' '}
               <button type="button" className="qn-link" onClick={() => navigate(`/dms/${encodeURIComponent(dmId)}`)}>
@@ -178,21 +205,23 @@ function DirectConversation({ dmId }: { dmId: string }) {
               </button>
             </div>
           )}
-          <MessageList
-            channelId={dmId}
-            serverId=""
-            onDeleteMessage={onDelete}
-            onEditMessage={onEdit}
-            onAddReaction={onReact}
-            onPinMessage={onPin}
-            onReply={onReply}
-            onLoadMore={onLoadMore}
-            initialHighlightId={highlight}
-            loadError={pageQuery.isError}
-            onRetryLoad={() => void pageQuery.refetch()}
-            hostShowsTyping
-          />
-          {readers.length > 0 && (
+          {!e2eOn && (
+            <MessageList
+              channelId={dmId}
+              serverId=""
+              onDeleteMessage={onDelete}
+              onEditMessage={onEdit}
+              onAddReaction={onReact}
+              onPinMessage={onPin}
+              onReply={onReply}
+              onLoadMore={onLoadMore}
+              initialHighlightId={highlight}
+              loadError={pageQuery.isError}
+              onRetryLoad={() => void pageQuery.refetch()}
+              hostShowsTyping
+            />
+          )}
+          {!e2eOn && readers.length > 0 && (
             <div className="qn-dm-receipts" aria-label="Lu par">
               {readers.slice(0, 3).map((r) => (
                 <span key={r.user_id} title={`Lu par ${r.username}`} role="img" aria-label={`Lu par ${r.username}`}>
@@ -202,29 +231,24 @@ function DirectConversation({ dmId }: { dmId: string }) {
               {readers.length > 3 && <span className="qn-dm-receipts-more">+{readers.length - 3}</span>}
             </div>
           )}
-          <div className="qn-dm-typing" aria-live="polite">
-            {typingText && (
-              <>
-                <TypingDots />
-                {typingText}
-              </>
-            )}
-          </div>
-          <MessageInput
-            channelId={dmId}
-            serverId=""
-            placeholder={`Message @${name}`}
-            onSend={(text, reply, files) => void onSend(text, reply, files)}
-            onEdit={onEdit}
-            replyTo={replyTo}
-            onCancelReply={() => setReplyTo(null)}
-            sending={false}
-          />
+          {!e2eOn && typingLine}
+          {!e2eOn && (
+            <MessageInput
+              channelId={dmId}
+              serverId=""
+              placeholder={`Message @${name}`}
+              onSend={(text, reply, files) => void onSend(text, reply, files)}
+              onEdit={onEdit}
+              replyTo={replyTo}
+              onCancelReply={() => setReplyTo(null)}
+              sending={false}
+            />
+          )}
         </div>
-        {panel === 'pins' && (
+        {shownPanel === 'pins' && (
           <DmPinsPanel dmId={dmId} pins={pins.data ?? []} loading={pins.isLoading} onUnpin={(id) => onPin(id, true)} onClose={() => setPanel('none')} />
         )}
-        {panel === 'search' && (
+        {shownPanel === 'search' && (
           <aside className="qn-dm-panel" aria-label="Messages directs">
             <header>
               <h2>Messages directs</h2>

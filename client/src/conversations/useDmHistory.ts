@@ -7,13 +7,17 @@ import { conversationKeys } from './queryKeys';
 
 const status = (err: unknown) => (err as { response?: { status?: number } })?.response?.status;
 
-/** The conversation's history in the message store: its first page (around `highlight` when set), older pages on demand. */
-export function useDmHistory(dmId: string, highlight: string | null) {
+/**
+ * The conversation's history in the message store: its first page (around `highlight` when set), older pages on
+ * demand; not fetched while `enabled` is false (the encrypted view).
+ */
+export function useDmHistory(dmId: string, highlight: string | null, enabled = true) {
   const hasMore = useRef(true);
   const pageQuery = useQuery({
     queryKey: conversationKeys.dmMessages(dmId, highlight),
     queryFn: () => fetchDmPage(dmId, highlight),
     staleTime: highlight ? 0 : 30_000,
+    enabled,
   });
   useEffect(() => {
     hasMore.current = true;
