@@ -81,7 +81,7 @@ export function ChannelHeader({ serverId, channelId, channelName, announcement, 
         <button type="button" aria-label="Fils de discussion" aria-pressed={panel === 'threads'} onClick={() => onToggle('threads')}>
           <MessageSquare size={18} aria-hidden="true" />
         </button>
-        <button type="button" aria-label="Rechercher (Ctrl+F)" aria-pressed={panel === 'search'} onClick={() => onToggle('search')}>
+        <button type="button" aria-label="Rechercher dans le canal (Ctrl+F)" title="Rechercher (Ctrl+F)" aria-pressed={panel === 'search'} onClick={() => onToggle('search')}>
           <Search size={18} aria-hidden="true" />
         </button>
         <button type="button" aria-label="Messages épinglés" aria-pressed={panel === 'pinned'} onClick={() => onToggle('pinned')}>

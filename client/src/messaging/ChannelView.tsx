@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useMemo, useState, type KeyboardEvent } from 'react';
 import { useNavigate } from 'react-router';
 import { usePageTitle } from '../shared/usePageTitle';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
@@ -14,6 +14,8 @@ import { ChannelHeader, type Panel } from './ChannelHeader';
 import { useChannelMessages } from './useChannelMessages';
 import { useChannelSending } from './useChannelSending';
 import { usePanelSwipe } from './usePanelSwipe';
+
+const SearchPanel = lazy(() => import('./search/SearchPanel'));
 
 type Tab = 'Messages' | 'Tâches';
 
@@ -170,6 +172,11 @@ export function ChannelView(p: Props) {
         <div className="qn-chview-side" {...sideSwipe}>
           {panel === 'pinned' && (
             <PinnedPanel serverId={serverId} channelId={channelId} channelName={channelName} settings={settings} onClose={() => setPanel('none')} />
+          )}
+          {panel === 'search' && (
+            <Suspense fallback={null}>
+              <SearchPanel serverId={serverId} channelId={channelId} channelName={channelName} onClose={() => setPanel('none')} />
+            </Suspense>
           )}
           {panel === 'members' && <MembersPanel serverId={serverId} ownerId={p.ownerId} meId={p.meId} />}
         </div>
