@@ -318,7 +318,7 @@ describe('resynchronisation', () => {
     const fetchAll = vi.spyOn(useUnreadStore.getState(), 'fetchAll').mockResolvedValue();
     useUnreadStore.setState({ fetchAll });
     resynchronise(t.queryClient);
-    expect(t.invalidated).toEqual([['messages'], ['user_mentions'], ['dm_messages'], ['dms'], ['server']]);
+    expect(t.invalidated).toEqual([['messages'], ['user_mentions'], ['dm_messages'], ['group-dm-messages'], ['dms'], ['server']]);
     expect(fetchAll).toHaveBeenCalled();
   });
 

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { NavLink, useNavigate } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
@@ -8,14 +8,17 @@ import { usePresenceStore } from '../core/gateway/presenceStore';
 import { useUnreadStore } from '../core/notifications/unreadStore';
 import { MediaAvatar as Avatar } from './MediaAvatar';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
+import { ask } from '../shared/confirm';
 import { TypingDots } from '../shared/TypingDots';
 import { countBadge } from '../shared/countBadge';
 import { useLongPress } from '../shared/useLongPress';
 import { useDraftsStore, useMessageStore } from '../messaging';
-import { dmCalls } from './conversationApi';
+import { dmCalls, groupCalls } from './conversationApi';
 import { entryName, entryStatus, relativeTime, secondLine, sections, unreadLabel, type ConversationEntry } from './dmModel';
 import { conversationKeys } from './queryKeys';
 import './ConversationList.css';
+
+const NewGroupDialog = lazy(() => import('./groups/NewGroupDialog'));
 
 const SKELETON_WIDTHS = ['70%', '45%', '60%', '52%'];
 const GROUP_EVENTS = ['GROUP_DM_CREATE', 'GROUP_DM_RENAME', 'GROUP_DM_MEMBER_LEAVE', 'GROUP_DM_MEMBER_ADD', 'GROUP_DM_MEMBER_REMOVE'];
@@ -50,6 +53,7 @@ export function ConversationList() {
   const [filter, setFilter] = useState('');
   const [archivedOpen, setArchivedOpen] = useState(false);
   const [menu, setMenu] = useState<{ x: number; y: number; entry: ConversationEntry } | null>(null);
+  const [creating, setCreating] = useState(false);
   const now = useMinuteClock();
   const navigate = useNavigate();
   const change = useSettingChange();
@@ -64,11 +68,26 @@ export function ConversationList() {
   const { groups, directs, archived } = useMemo(() => sections(list, filter), [list, filter]);
   const noMatch = filter.trim() !== '' && groups.length === 0 && directs.length === 0;
 
+  const leaveGroup = async (e: ConversationEntry) => {
+    const yes = await ask({ message: `Quitter le groupe "${entryName(e)}" ?`, confirmLabel: 'Quitter', danger: true });
+    if (!yes) return;
+    groupCalls.leave(e.id).then(
+      () => {
+        void qc.invalidateQueries({ queryKey: conversationKeys.dms() });
+        navigate('/friends');
+      },
+      () => toast.error('Impossible de quitter le groupe'),
+    );
+  };
+
   const menuItems = (e: ConversationEntry): ContextMenuEntry[] => {
     const items: ContextMenuEntry[] = [
       { label: e.is_muted ? 'Réactiver les notifs' : 'Désactiver les notifs', action: () => void change(e.id, { muted: !e.is_muted }) },
     ];
-    if (e.is_group) return items;
+    if (e.is_group) {
+      items.push({ label: 'Quitter le groupe', action: () => void leaveGroup(e) });
+      return items;
+    }
     items.push({ label: 'Archiver la conversation', action: () => void change(e.id, { archived: true }) });
     if (e.other_user_id) {
       const uid = e.other_user_id;
@@ -85,8 +104,7 @@ export function ConversationList() {
     <section className="qn-convs" aria-label="Messages directs">
       <header className="qn-convs-head">
         <h2>Messages directs</h2>
-        {/* the group creation dialog comes with group conversations */}
-        <button type="button" className="qn-convs-new" disabled title="Nouveau groupe">
+        <button type="button" className="qn-convs-new" title="Nouveau groupe" onClick={() => setCreating(true)}>
           <Users size={14} aria-hidden="true" /> Nouveau groupe
         </button>
       </header>
@@ -153,6 +171,11 @@ export function ConversationList() {
             </ul>
           )}
         </div>
+      )}
+      {creating && (
+        <Suspense fallback={null}>
+          <NewGroupDialog onClose={() => setCreating(false)} />
+        </Suspense>
       )}
       {menu && <ContextMenu x={menu.x} y={menu.y} label={entryName(menu.entry)} items={menuItems(menu.entry)} onClose={() => setMenu(null)} />}
     </section>

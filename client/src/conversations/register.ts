@@ -16,7 +16,7 @@ export function registerConversations(): void {
   registered = true;
   registerGatewayFeature({
     handlers: conversationHandlers,
-    resyncKeys: () => [conversationKeys.allDmMessages(), conversationKeys.dms()],
+    resyncKeys: () => [conversationKeys.allDmMessages(), conversationKeys.allGroupMessages(), conversationKeys.dms()],
   });
   // The list is missing after a reload on a channel page, or once collected: fetch it before deciding.
   notificationSources.conversationMuted = (qc, id) => {
