@@ -153,4 +153,25 @@ describe('voice recorder', () => {
     expect(await screen.findByText("Erreur lors de l'envoi du message vocal")).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Envoyer le message vocal' })).toBeEnabled();
   });
+  test('with a messages path (a group), the message and its file go there', async () => {
+    installMedia(async () => ({ getTracks: () => [track] }));
+    const hits: string[] = [];
+    server.use(
+      http.post('/api/dms/groups/g1/messages', () => {
+        hits.push('message');
+        return HttpResponse.json({ id: '56' }, { status: 201 });
+      }),
+      http.post('/api/dms/groups/g1/messages/56/attachments', () => {
+        hits.push('file');
+        return HttpResponse.json({}, { status: 201 });
+      }),
+    );
+    const onClose = vi.fn();
+    const user = userEvent.setup();
+    render(<VoiceRecorder serverId="" channelId="g1" path="/dms/groups/g1/messages" onClose={onClose} />);
+    await user.click(await recording());
+    await user.click(screen.getByRole('button', { name: 'Envoyer le message vocal' }));
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(hits).toEqual(['message', 'file']);
+  });
 });

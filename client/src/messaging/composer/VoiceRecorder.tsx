@@ -9,6 +9,8 @@ import { recordMicrophone, RecordingUnavailableError, type AudioRecorder } from 
 interface Props {
   serverId: string;
   channelId: string;
+  /** the messages path when it is neither a channel's nor a direct conversation's (a group's) */
+  path?: string;
   onClose: () => void;
 }
 
@@ -19,7 +21,7 @@ type Phase =
   | { kind: 'preview'; blob: Blob; url: string; seconds: number };
 
 /** Opened by the "Message vocal" button; recording starts at once. */
-export function VoiceRecorder({ serverId, channelId, onClose }: Props) {
+export function VoiceRecorder({ serverId, channelId, path, onClose }: Props) {
   const [phase, setPhase] = useState<Phase>({ kind: 'starting' });
   const [sending, setSending] = useState(false);
   const recorder = useRef<AudioRecorder | null>(null);
@@ -104,10 +106,11 @@ export function VoiceRecorder({ serverId, channelId, onClose }: Props) {
     if (phase.kind !== 'preview' || sending) return;
     setSending(true);
     try {
-      const { id } = await postVoiceMessage(serverId, channelId, `🎤 Message vocal (${minutesSeconds(phase.seconds)})`);
+      const base = path ?? messagesPath(serverId, channelId);
+      const { id } = await postVoiceMessage(serverId, channelId, `🎤 Message vocal (${minutesSeconds(phase.seconds)})`, base);
       const form = new FormData();
       form.append('file', new File([phase.blob], voiceFileName(phase.blob.type), { type: phase.blob.type }));
-      await uploadFile(`${messagesPath(serverId, channelId)}/${id}/attachments`, form, phase.blob.size);
+      await uploadFile(`${base}/${id}/attachments`, form, phase.blob.size);
       onClose();
     } catch {
       toast.error("Erreur lors de l'envoi du message vocal");

@@ -46,5 +46,5 @@ export const createPoll = (serverId: string, channelId: string, question: string
 export const messagesPath = (serverId: string, channelId: string) =>
   serverId ? `/servers/${serverId}/channels/${channelId}/messages` : `/dms/${channelId}/messages`;
 
-export const postVoiceMessage = async (serverId: string, channelId: string, content: string) =>
-  (await client.post<{ id: string }>(messagesPath(serverId, channelId), { content })).data;
+export const postVoiceMessage = async (serverId: string, channelId: string, content: string, path = messagesPath(serverId, channelId)) =>
+  (await client.post<{ id: string }>(path, { content })).data;
