@@ -414,6 +414,7 @@ export function GroupConversation({ groupId, highlight }: { groupId: string; hig
           <MessageInput
             channelId={groupId}
             serverId=""
+            messagesPath={groupCalls.messagesPath(groupId)}
             placeholder={`Message dans ${name}...`}
             onSend={(text, reply, files) => void onSend(text, reply, files)}
             onEdit={onComposerEdit}
