@@ -49,8 +49,8 @@ const GROUP: [string, string][] = [
   [BOB, 'Merci ! Je m’occupe de la démo des messages privés.'],
   [CAROL, 'Et moi des tests sur le bureau.'],
   [ALICE, 'Parfait. Point d’étape demain à 10h ?'],
-  [CAROL, 'Ça marche pour moi.'],
   [BOB, 'Pareil, à demain 👍'],
+  [CAROL, 'Ça marche pour moi.'],
 ];
 
 /** alice and bob are friends with a conversation over two days; carol asked alice; bob and carol are not friends; the three share a group. */

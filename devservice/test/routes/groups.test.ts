@@ -34,7 +34,8 @@ describe('demo group', () => {
       member_count: 3,
       is_muted: false,
       is_archived: false,
-      last_message_author: 'bob',
+      // nobody's name in the row but the group's: the direct rows stay the only ones named after bob or alice
+      last_message_author: 'carol',
       last_message_content: expect.any(String),
       unread_count: 0,
     });
@@ -51,7 +52,7 @@ describe('demo group', () => {
     expect(times).toEqual([...times].sort((a, b) => a - b));
     expect(history.find((m: any) => m.reactions.length)).toMatchObject({ reactions: [{ emoji: '🎉', count: 2, me: true, users: ['alice', 'carol'] }] });
     const reply = history.find((m: any) => m.reply_to);
-    expect(reply).toMatchObject({ reply_to_username: 'alice', reply_to_content: expect.any(String), group_id: group });
+    expect(reply).toMatchObject({ sender_username: 'bob', reply_to_username: 'alice', reply_to_content: expect.any(String), group_id: group });
     expect((await alice('GET', '/unread')).json).toEqual([]);
   });
 });
