@@ -150,6 +150,8 @@ interface Fixtures {
   service: Service;
   /** a second browser user, in its own context */
   secondPage: Page;
+  /** a third browser user, in its own context */
+  thirdPage: Page;
   /** a page in desktop-host mode */
   desktopPage: Page;
   signIn: (page: Page, name: string) => Promise<void>;
@@ -174,6 +176,12 @@ export const test = base.extend<Fixtures, { workerService: Service }>({
     await use(context);
   },
   secondPage: async ({ browser, service }, use) => {
+    const context = await browser.newContext({ baseURL: service.url });
+    await context.addInitScript(() => localStorage.setItem('qn_onboarding_done', 'true'));
+    await use(await context.newPage());
+    await context.close();
+  },
+  thirdPage: async ({ browser, service }, use) => {
     const context = await browser.newContext({ baseURL: service.url });
     await context.addInitScript(() => localStorage.setItem('qn_onboarding_done', 'true'));
     await use(await context.newPage());
