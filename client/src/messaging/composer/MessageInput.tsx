@@ -1,6 +1,6 @@
-import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from 'react';
+import { Suspense, lazy, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import toast from 'react-hot-toast';
-import { BarChart3, CalendarClock, Mic, Paperclip, Reply, SendHorizontal, Timer, X, Zap } from 'lucide-react';
+import { BarChart3, CalendarClock, Mic, Paperclip, Reply, SendHorizontal, Smile, Sticker, Timer, X, Zap } from 'lucide-react';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
 import { finePointer, useTypeToFocus } from '../useTypeToFocus';
 import { AutocompletePopup } from './AutocompletePopup';
@@ -16,6 +16,7 @@ import { VoiceRecorder } from './VoiceRecorder';
 import { applyFormat, insertAt, insertLink, type Edit, type FormatName } from './formatting';
 import { MAX_LENGTH, counter } from './limits';
 import { sendDisabled } from './sending';
+import { stickerMessage, type StickerChoice } from '../pickers/stickerFormat';
 import { useAttachments } from './useAttachments';
 import { useAutocomplete } from './useAutocomplete';
 import { useDraftSync } from './useDraftSync';
@@ -51,11 +52,14 @@ export interface MessageInputProps {
   sending: boolean;
 }
 
-// The pickers of GIFs, emojis and stickers are not built yet: their buttons stay hidden and /giphy is plain text.
-const PICKERS_AVAILABLE = false;
+// Loaded when first opened.
+const EmojiPicker = lazy(() => import('../pickers/EmojiPicker'));
+const GifPicker = lazy(() => import('../pickers/GifPicker'));
+const StickerPicker = lazy(() => import('../pickers/StickerPicker'));
 const MAX_AREA_HEIGHT = 144;
 
-type Popover = 'expiry' | 'quick' | 'scheduled' | 'poll' | null;
+type Popover = 'expiry' | 'quick' | 'scheduled' | 'poll' | 'emoji' | 'gif' | 'sticker' | null;
+type PickerName = 'emoji' | 'gif' | 'sticker';
 
 export function MessageInput({ channelId, serverId, messagesPath, placeholder, onSend, onEdit, replyTo, onCancelReply, sending }: MessageInputProps) {
   const draft = useDraftSync(channelId);
@@ -68,11 +72,13 @@ export function MessageInput({ channelId, serverId, messagesPath, placeholder, o
   const areaRef = useRef<HTMLTextAreaElement>(null);
   const fileRef = useRef<HTMLInputElement>(null);
   const pendingSelection = useRef<[number, number] | null>(null);
+  const pickerButtons = useRef<Partial<Record<PickerName, HTMLButtonElement | null>>>({});
+  const [gifQuery, setGifQuery] = useState('');
 
   const narrow = useNarrowWindow();
   useTypeToFocus();
   const files = useAttachments(areaRef);
-  const auto = useAutocomplete({ text, caret, serverId, withPickers: PICKERS_AVAILABLE });
+  const auto = useAutocomplete({ text, caret, serverId, withPickers: true });
   const notifyTyping = useTypingNotice(channelId);
 
   const afterSend = () => {
@@ -92,7 +98,11 @@ export function MessageInput({ channelId, serverId, messagesPath, placeholder, o
     attachments: files.attachments,
     expiry,
     replyTo,
-    withGiphy: PICKERS_AVAILABLE,
+    withGiphy: true,
+    onGiphy: (query) => {
+      setGifQuery(query);
+      setPopover('gif');
+    },
     afterSend,
     clearText: draft.clear,
   });
@@ -163,6 +173,37 @@ export function MessageInput({ channelId, serverId, messagesPath, placeholder, o
     const [s, e] = selection();
     applyEdit(insertAt(text, s, e, value));
   };
+
+  /** Escape in a picker: it closes and the focus goes back to its button. */
+  const closePicker = (which: PickerName) => {
+    setPopover(null);
+    pickerButtons.current[which]?.focus();
+  };
+  /** A GIF or a sticker goes at once as a whole message, with the reply target and nothing else. */
+  const sendWhole = (content: string) => {
+    setPopover(null);
+    if (sending || !content) return;
+    onSend(content, replyTo?.id, undefined, null);
+    if (replyTo) onCancelReply();
+  };
+  const pickerButton = (which: PickerName, label: string, icon: ReactNode) => (
+    <button
+      ref={(el) => {
+        pickerButtons.current[which] = el;
+      }}
+      type="button"
+      className="qn-composer-icon"
+      title={label}
+      aria-label={label}
+      aria-expanded={popover === which}
+      onClick={() => {
+        if (which === 'gif') setGifQuery('');
+        toggle(which);
+      }}
+    >
+      {icon}
+    </button>
+  );
 
   const choose = (index: number) => {
     const c = auto.completion(index);
@@ -261,6 +302,24 @@ export function MessageInput({ channelId, serverId, messagesPath, placeholder, o
       {popover === 'quick' && <QuickRepliesPopover onInsert={insertAtCaret} />}
       {popover === 'scheduled' && serverId && <ScheduledPopover serverId={serverId} channelId={channelId} text={text} onScheduled={draft.clear} />}
       {popover === 'poll' && serverId && <PollCreator serverId={serverId} channelId={channelId} />}
+      {(popover === 'emoji' || popover === 'gif' || popover === 'sticker') && (
+        <Suspense fallback={null}>
+          {popover === 'emoji' && (
+            <EmojiPicker
+              serverId={serverId || undefined}
+              onClose={() => closePicker('emoji')}
+              onPick={(value) => {
+                setPopover(null);
+                insertAtCaret(value);
+              }}
+            />
+          )}
+          {popover === 'gif' && <GifPicker initialQuery={gifQuery} onClose={() => closePicker('gif')} onPick={sendWhole} />}
+          {popover === 'sticker' && (
+            <StickerPicker serverId={serverId || undefined} onClose={() => closePicker('sticker')} onPick={(s: StickerChoice) => sendWhole(stickerMessage(s))} />
+          )}
+        </Suspense>
+      )}
       {showToolbar && <FormatToolbar onFormat={format} onLink={openLinkBox} />}
       {recording && <VoiceRecorder serverId={serverId} channelId={channelId} path={messagesPath} onClose={() => setRecording(false)} />}
       <div className="qn-composer-row">
@@ -280,6 +339,9 @@ export function MessageInput({ channelId, serverId, messagesPath, placeholder, o
           onKeyDown={keyDown}
           onPaste={files.paste}
         />
+        {pickerButton('emoji', 'Emoji', <Smile size={18} aria-hidden />)}
+        {pickerButton('gif', 'GIF', <span className="qn-composer-gif" aria-hidden="true">GIF</span>)}
+        {!narrow && pickerButton('sticker', 'Stickers', <Sticker size={18} aria-hidden />)}
         <button
           type="button"
           className={`qn-composer-icon${expiry !== null ? ' active' : ''}`}

@@ -27,6 +27,8 @@ interface Options extends Pick<MessageInputProps, 'channelId' | 'sending' | 'onS
   expiry: number | null;
   replyTo: ReplyTarget | null;
   withGiphy: boolean;
+  /** `/giphy <query>`: opens the GIF picker */
+  onGiphy?: (query: string) => void;
   /** empties the composer once a message went */
   afterSend: () => void;
   /** empties the text and its draft */
@@ -34,7 +36,7 @@ interface Options extends Pick<MessageInputProps, 'channelId' | 'sending' | 'onS
 }
 
 /** Sending the text (a message, a built-in command or an edit), and the edit mode of the user's last message. */
-export function useSending({ channelId, text, sending, onSend, onEdit, attachments, expiry, replyTo, withGiphy, afterSend, clearText }: Options) {
+export function useSending({ channelId, text, sending, onSend, onEdit, attachments, expiry, replyTo, withGiphy, onGiphy, afterSend, clearText }: Options) {
   const [editingId, setEditingId] = useState<string | null>(null);
   const userId = useAuthStore((s) => s.user?.id);
 
@@ -48,7 +50,10 @@ export function useSending({ channelId, text, sending, onSend, onEdit, attachmen
     switch (plan.kind) {
       case 'blocked':
       case 'nothing':
+        return;
       case 'giphy':
+        onGiphy?.(plan.query);
+        afterSend();
         return;
       case 'tooLong':
         toast.error(tooLongText(plan.length));
