@@ -1,0 +1,170 @@
+import { generateKeyPairSync } from 'node:crypto';
+import type { Page } from '@playwright/test';
+import { expect, gatewayOpenSince, gatewaySerial, test, type Service } from './fixtures';
+
+const ON = 'Activer le chiffrement de bout en bout';
+const OFF = 'Désactiver le chiffrement de bout en bout';
+
+async function openConversation(page: Page, partner: string) {
+  await page.getByRole('region', { name: 'Messages directs' }).getByRole('link', { name: new RegExp(`^${partner} `) }).click();
+  await expect(page).toHaveURL(/\/dms\/[^/]+$/);
+  await expect(page.getByRole('textbox', { name: `Message @${partner}` })).toBeVisible();
+  return new URL(page.url()).pathname;
+}
+
+async function activate(page: Page, partner: string) {
+  await page.getByRole('button', { name: ON }).click();
+  await expect(page.getByText('E2E chiffré', { exact: true })).toBeVisible();
+  return { log: page.getByRole('log', { name: 'Messages chiffrés' }), box: page.getByRole('textbox', { name: `Message chiffré à @${partner}` }) };
+}
+
+const publications = async (service: Service) => (await service.requests()).filter((r) => r.method === 'POST' && r.path === '/users/me/pubkey').length;
+const storedHistory = async (page: Page, dmPath: string) =>
+  (await (await page.request.get(`/api${dmPath}/e2e`)).json()) as { id: string; ciphertext: string; sender_username: string }[];
+
+test('alice and bob switch encryption on and talk; the service holds only ciphertext and a reload reuses the stored key', async ({ page, secondPage, service, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  const dmPath = await openConversation(page, 'bob');
+  await openConversation(secondPage, 'alice');
+
+  // bob has no key yet: alice's view stays off
+  await page.getByRole('button', { name: ON }).click();
+  await expect(page.getByText("bob n'a pas encore activé le chiffrement E2E")).toBeVisible();
+  await expect(page.getByRole('button', { name: ON })).toHaveAttribute('title', 'Activer le chiffrement E2E (ECDH P-256 + AES-GCM)');
+
+  const bob = await activate(secondPage, 'alice');
+  await expect(secondPage.getByText('Chiffrement E2E activé 🔒')).toBeVisible();
+  await expect(bob.log.getByText('Conversation chiffrée de bout en bout')).toBeVisible();
+  await expect(bob.log.getByText('Les messages sont chiffrés avec ECDH P-256 + AES-GCM 256-bit.')).toBeVisible();
+  await expect(bob.log.getByText('Le serveur ne peut pas lire leur contenu.')).toBeVisible();
+  await expect(secondPage.getByRole('button', { name: 'Messages épinglés' })).toHaveCount(0);
+  await expect(secondPage.getByRole('button', { name: OFF })).toHaveAttribute('title', 'Désactiver le chiffrement E2E');
+
+  const alice = await activate(page, 'bob');
+  await expect(alice.box).toBeFocused();
+  const first = `Le code du portail est **4512** ${Date.now().toString(36)}`;
+  await alice.box.fill(first);
+  await alice.box.press('Enter');
+  await expect(alice.box).toHaveValue('');
+  await expect(alice.log.getByText('Le code du portail est')).toBeVisible();
+  await expect(bob.log.getByText('Le code du portail est')).toBeVisible();
+  // rendered as markdown on both sides
+  await expect(bob.log.locator('strong', { hasText: '4512' })).toBeVisible();
+  await bob.box.fill('Bien reçu, à ce soir 🌙');
+  await bob.box.press('Enter');
+  await expect(alice.log.getByText('Bien reçu, à ce soir 🌙')).toBeVisible();
+  // the ordinary conversation did not get them
+  await expect(page.getByRole('log', { name: 'Historique des messages' })).toHaveCount(0);
+
+  const stored = await storedHistory(page, dmPath);
+  expect(stored.map((m) => m.sender_username)).toEqual(['alice', 'bob']);
+  for (const m of stored) {
+    expect(m.ciphertext).toMatch(/^[A-Za-z0-9_-]{38,}$/);
+    expect(m.ciphertext).not.toContain('4512');
+  }
+
+  // the private key in the key store is a key object that cannot be exported
+  const exported = await page.evaluate(async () => {
+    const db = await new Promise<IDBDatabase>((resolve, reject) => {
+      const req = indexedDB.open('quillnest_e2e', 1);
+      req.onsuccess = () => resolve(req.result);
+      req.onerror = () => reject(req.error);
+    });
+    const names = await new Promise<IDBValidKey[]>((resolve) => {
+      const req = db.transaction('keys').objectStore('keys').getAllKeys();
+      req.onsuccess = () => resolve(req.result);
+    });
+    const pair = await new Promise<CryptoKeyPair>((resolve) => {
+      const req = db.transaction('keys').objectStore('keys').get('my_keypair:1');
+      req.onsuccess = () => resolve(req.result);
+    });
+    db.close();
+    const outcome = await crypto.subtle.exportKey('jwk', pair.privateKey).then(
+      () => 'exported',
+      (e: Error) => e.name,
+    );
+    return { names: names.map(String).sort(), extractable: pair.privateKey.extractable, outcome };
+  });
+  expect(exported).toEqual({ names: ['my_keypair:1', 'partner_key:1:2'], extractable: false, outcome: 'InvalidAccessError' });
+  expect(await publications(service)).toBe(2);
+
+  // after a reload the view starts off; turning it on makes and publishes nothing and shows the history
+  const serial = await gatewaySerial(service, '1');
+  await page.reload();
+  await expect(page.getByRole('button', { name: ON })).toBeVisible();
+  await expect(page.getByText('E2E chiffré', { exact: true })).toHaveCount(0);
+  await gatewayOpenSince(service, '1', serial);
+  await activate(page, 'bob');
+  await expect(alice.log.getByText('Le code du portail est')).toBeVisible();
+  await expect(alice.log.getByText('Bien reçu, à ce soir 🌙')).toBeVisible();
+
+  // off empties the view and brings the ordinary conversation back; on again shows the history again
+  await page.getByRole('button', { name: OFF }).click();
+  await expect(page.getByRole('log', { name: 'Historique des messages' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Messages épinglés' })).toBeVisible();
+  await activate(page, 'bob');
+  await expect(alice.log.getByText('Bien reçu, à ce soir 🌙')).toBeVisible();
+  expect(await publications(service)).toBe(2);
+
+  // a stored ciphertext altered by the service shows as unreadable, the other still reads
+  await service.control('e2e/tamper', { message_id: stored[0]!.id });
+  await page.getByRole('button', { name: OFF }).click();
+  await activate(page, 'bob');
+  await expect(alice.log.getByText('🔒 [impossible à déchiffrer]')).toBeVisible();
+  await expect(alice.log.getByText('Bien reçu, à ce soir 🌙')).toBeVisible();
+  await expect(alice.log.getByText('Le code du portail est')).toHaveCount(0);
+});
+
+test('a new key of bob is shown as a warning and blocks the view until alice accepts it; live messages come from bob only', async ({
+  page,
+  secondPage,
+  service,
+  signIn,
+}) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  const dmPath = await openConversation(page, 'bob');
+  await openConversation(secondPage, 'alice');
+  // alice's first try publishes her key, so that bob's activation finds it
+  await page.getByRole('button', { name: ON }).click();
+  await expect(page.getByText("bob n'a pas encore activé le chiffrement E2E")).toBeVisible();
+  await activate(secondPage, 'alice');
+  const alice = await activate(page, 'bob');
+  const dmId = dmPath.split('/').pop();
+
+  // an echo of her own message, a message claiming to be from carol, then one from bob that does not decrypt
+  const push = (sender_id: string, ciphertext: string) =>
+    service.control('gateway/push', {
+      user_id: '1',
+      event: { type: 'DM_E2E_MESSAGE', dm_id: dmId, message: { id: `x${sender_id}`, ciphertext, sender_id, sender_username: 'intrus', created_at: new Date().toISOString() } },
+    });
+  await push('1', 'A'.repeat(40));
+  await push('3', 'A'.repeat(40));
+  await push('2', 'A'.repeat(40));
+  await expect(page.getByText('Message E2E impossible à déchiffrer')).toHaveCount(1);
+  await expect(alice.log.getByText('intrus')).toHaveCount(0);
+
+  // bob publishes another key (a second installation): alice's next activation warns
+  const other = JSON.stringify(generateKeyPairSync('ec', { namedCurve: 'P-256' }).publicKey.export({ format: 'jwk' }));
+  expect((await secondPage.request.post('/api/users/me/pubkey', { data: { pub_key: other } })).status()).toBe(200);
+  await page.getByRole('button', { name: OFF }).click();
+  await page.getByRole('button', { name: ON }).click();
+  const warning = page.getByRole('alert').filter({ hasText: 'La clé de chiffrement de bob a changé' });
+  await expect(warning).toHaveText(/⚠️ La clé de chiffrement de bob a changé\. Vérifiez auprès de bob avant de continuer\./);
+  await expect(alice.box).toHaveCount(0);
+
+  // refusing turns the view off; the warning comes back at the next activation, even after a reload
+  await warning.getByRole('button', { name: 'Désactiver le chiffrement' }).click();
+  await expect(page.getByRole('button', { name: ON })).toBeVisible();
+  await page.reload();
+  await page.getByRole('button', { name: ON }).click();
+  await expect(warning).toBeVisible();
+
+  await warning.getByRole('button', { name: 'Accepter la nouvelle clé' }).click();
+  await expect(alice.box).toBeVisible();
+  await alice.box.fill('pour la nouvelle clé');
+  await alice.box.press('Enter');
+  await expect(alice.log.getByText('pour la nouvelle clé')).toBeVisible();
+  expect((await storedHistory(page, dmPath)).length).toBe(1);
+});
