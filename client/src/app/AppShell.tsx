@@ -14,6 +14,7 @@ import { useNotifications } from '../core/notifications/useNotifications';
 import { showUpdateToast } from '../core/shell/UpdateToast';
 import { handleZoomKey, restoreZoom } from '../core/preferences/zoom';
 import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
+import { VoicePlayback } from '../voice';
 
 export function AppShell() {
   const userId = useAuthStore((s) => s.user?.id);
@@ -66,6 +67,7 @@ export function AppShell() {
   return (
     <>
       {userId && <ConnectionLostBanner />}
+      {userId && <VoicePlayback />}
       <AppRoutes />
       {onboarding && <Onboarding onDone={() => setOnboarding(false)} />}
       <ConfirmDialogHost />
