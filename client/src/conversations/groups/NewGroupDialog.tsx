@@ -65,7 +65,7 @@ export default function NewGroupDialog({ onClose }: { onClose: () => void }) {
           value={text}
           onChange={(e) => setText(e.target.value)}
         />
-        <ul className="qn-newgroup-list">
+        <ul className="qn-newgroup-list" aria-label="Amis">
           {friends.data?.length === 0 && <li className="qn-newgroup-empty">Aucun ami trouvé</li>}
           {(friends.data ?? []).map((f) => {
             const on = chosen.has(pickId(f));

@@ -1,0 +1,195 @@
+import type { Page } from '@playwright/test';
+import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
+
+/** carol has a second factor; her demo backup code lets her in once (the service is reset for each test). */
+async function signInCarol(page: Page) {
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(mail('carol'));
+  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
+  await page.getByRole('button', { name: 'Se connecter' }).click();
+  await page.getByLabel('Code 2FA ou code de secours').fill('a1b2-c3d4');
+  await page.getByRole('button', { name: 'Valider le code' }).click();
+  await expect(page).toHaveURL(/\/friends$/);
+  await settled(page);
+}
+
+const list = (page: Page) => page.getByRole('region', { name: 'Messages directs' });
+const log = (page: Page) => page.getByRole('log', { name: /^Messages de / });
+const memberCount = (page: Page) => page.locator('.qn-gdm-header .qn-gdm-count');
+const bubble = (page: Page, text: string) => log(page).locator('[data-gdm-row]').filter({ hasText: text });
+
+/** Opens "Projet Quillnest" from the conversation list; returns its path. */
+async function openDemoGroup(page: Page): Promise<string> {
+  await list(page).getByRole('link', { name: /Projet Quillnest/ }).click();
+  await expect(page).toHaveURL(/\/dms\/groups\/[^/?]+$/);
+  await expect(page.getByRole('heading', { name: 'Projet Quillnest' })).toBeVisible();
+  await expect(log(page).locator('[data-gdm-row]').first()).toBeVisible();
+  return new URL(page.url()).pathname;
+}
+
+test('alice accepts carol, then creates a group with bob and carol: both are told and see the new row live', async ({ page, secondPage, thirdPage, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await signInCarol(thirdPage);
+
+  await page.getByRole('tab', { name: /^En attente/ }).click();
+  await page.getByRole('button', { name: /^Accepter carol#/ }).click();
+  await expect(page.getByText('Aucune demande reçue')).toBeVisible();
+
+  await list(page).getByRole('button', { name: 'Nouveau groupe' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Nouveau groupe (max 10)' });
+  const create = dialog.getByRole('button', { name: /^Créer/ });
+  const friends = dialog.getByRole('list', { name: 'Amis' });
+  await friends.getByRole('button', { name: /bob/ }).click();
+  // one friend is not a group yet
+  await expect(create).toBeDisabled();
+  await dialog.getByRole('searchbox', { name: 'Chercher des amis' }).fill('car');
+  await friends.getByRole('button', { name: /carol/ }).click();
+  await expect(create).toHaveText('Créer (2 membres)');
+  await expect(dialog.getByRole('button', { name: 'Retirer bob' })).toBeVisible();
+  await expect(dialog.getByRole('button', { name: 'Retirer carol' })).toBeVisible();
+  await dialog.getByRole('searchbox', { name: 'Chercher des amis' }).fill('zzz');
+  await expect(dialog.getByText('Aucun ami trouvé')).toBeVisible();
+  await create.click();
+
+  await expect(dialog).toHaveCount(0);
+  await expect(page).toHaveURL(/\/dms\/groups\/[^/?]+$/);
+  await expect(page.getByRole('heading', { name: 'alice, bob, carol' })).toBeVisible();
+  await expect(memberCount(page)).toHaveText('3 membres');
+  for (const other of [secondPage, thirdPage]) {
+    await expect(other.getByText('Groupe créé : alice, bob, carol')).toBeVisible();
+    await expect(list(other).getByRole('link', { name: /alice, bob, carol/ })).toBeVisible();
+  }
+});
+
+test('in "Projet Quillnest", bob’s message reaches alice and carol; carol’s reaction counts for all and stays hers when bob takes his back', async ({
+  page,
+  secondPage,
+  thirdPage,
+  signIn,
+}) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await signInCarol(thirdPage);
+  for (const p of [page, secondPage, thirdPage]) await openDemoGroup(p);
+
+  const text = `Nouvelle maquette prête ${Date.now().toString(36)}`;
+  const box = secondPage.getByRole('textbox', { name: 'Message dans Projet Quillnest...' });
+  await box.fill(text);
+  await box.press('Enter');
+  await expect(box).toHaveValue('');
+  // mine on the right without a name; the others' on the left with it
+  await expect(bubble(secondPage, text)).toHaveClass(/qn-gdm-mine/);
+  for (const p of [page, thirdPage]) {
+    await expect(bubble(p, text)).not.toHaveClass(/qn-gdm-mine/);
+    await expect(bubble(p, text).locator('.qn-gdm-author')).toHaveText('bob');
+  }
+
+  const react = async (p: Page) => {
+    const row = bubble(p, text);
+    await row.hover();
+    await row.getByRole('button', { name: 'Réagir' }).click();
+    await row.getByRole('group', { name: 'Choisir une réaction' }).getByRole('button', { name: '👍' }).click();
+  };
+  await react(thirdPage);
+  await react(secondPage);
+  for (const p of [page, secondPage, thirdPage]) await expect(bubble(p, text).getByRole('button', { name: '👍 2' })).toBeVisible();
+  // bob takes his back with the chip
+  await bubble(secondPage, text).getByRole('button', { name: '👍 2' }).click();
+  for (const p of [page, secondPage, thirdPage]) await expect(bubble(p, text).getByRole('button', { name: '👍 1' })).toBeVisible();
+  await expect(bubble(thirdPage, text).getByRole('button', { name: '👍 1' })).toHaveAttribute('aria-pressed', 'true');
+  await expect(bubble(secondPage, text).getByRole('button', { name: '👍 1' })).toHaveAttribute('aria-pressed', 'false');
+  await expect(bubble(page, text).getByRole('button', { name: '👍 1' })).toHaveAttribute('title', 'carol');
+});
+
+test('alice renames the group: bob’s header and list follow live', async ({ page, secondPage, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await openDemoGroup(page);
+  await openDemoGroup(secondPage);
+
+  await page.getByRole('button', { name: 'Paramètres du groupe' }).click();
+  const field = page.getByRole('textbox', { name: 'Nouveau nom du groupe' });
+  await expect(field).toHaveAttribute('placeholder', 'Projet Quillnest');
+  await field.fill('  Équipe démo  ');
+  await page.getByRole('button', { name: 'Renommer', exact: true }).click();
+  await expect(page.getByText('Groupe renommé en "Équipe démo"')).toBeVisible();
+  await expect(field).toHaveValue('');
+
+  await expect(secondPage.getByRole('heading', { name: 'Équipe démo' })).toBeVisible();
+  await expect(list(secondPage).getByRole('link', { name: /Équipe démo/ })).toBeVisible();
+  await expect(secondPage).toHaveTitle(/Équipe démo \| Quillnest$/);
+});
+
+test('a file sent with a message shows with it once its files came; a failed send keeps the text', async ({ page, secondPage, service, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  const path = await openDemoGroup(page);
+  await openDemoGroup(secondPage);
+
+  const box = page.getByRole('textbox', { name: 'Message dans Projet Quillnest...' });
+  const chooser = page.waitForEvent('filechooser');
+  await page.getByRole('button', { name: 'Joindre un fichier' }).click();
+  await (await chooser).setFiles({ name: 'plan.txt', mimeType: 'text/plain', buffer: Buffer.from('étapes du projet') });
+  await box.fill('le plan du projet');
+  await box.press('Enter');
+  for (const p of [page, secondPage]) {
+    const row = bubble(p, 'le plan du projet');
+    await expect(row).toBeVisible();
+    await expect(row.getByRole('link', { name: /plan\.txt/ })).toBeVisible();
+  }
+
+  await service.control('faults', { path: `${path}/messages`, method: 'POST', status: 500, times: 1 });
+  await box.fill('Ce texte ne doit pas se perdre');
+  await box.press('Enter');
+  await expect(page.getByText("Erreur d'envoi")).toBeVisible();
+  await expect(box).toHaveValue('Ce texte ne doit pas se perdre');
+  await expect(bubble(secondPage, 'Ce texte ne doit pas se perdre')).toHaveCount(0);
+});
+
+test('bob’s gateway cut while alice writes: once it is back, her message shows in his open page', async ({ page, secondPage, service, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await openDemoGroup(page);
+  await openDemoGroup(secondPage);
+
+  await service.control('gateway/refuse', { status: 503 });
+  await service.control('gateway/drop', { user_id: '2' });
+  await expect(secondPage.getByRole('alert').filter({ hasText: 'Connexion perdue' })).toBeVisible();
+  const box = page.getByRole('textbox', { name: 'Message dans Projet Quillnest...' });
+  await box.fill('pendant la coupure');
+  await box.press('Enter');
+  await expect(bubble(page, 'pendant la coupure')).toBeVisible();
+  await expect(bubble(secondPage, 'pendant la coupure')).toHaveCount(0);
+
+  await service.control('gateway/refuse', { status: null });
+  await expect(secondPage.getByRole('alert').filter({ hasText: 'Connexion perdue' })).toHaveCount(0, { timeout: 15_000 });
+  await expect(bubble(secondPage, 'pendant la coupure')).toBeVisible();
+});
+
+test('bob leaves from the list and alice’s member count drops live; carol, removed while on the page, lands on /', async ({
+  page,
+  secondPage,
+  thirdPage,
+  service,
+  signIn,
+}) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await signInCarol(thirdPage);
+  const path = await openDemoGroup(page);
+  await openDemoGroup(thirdPage);
+  await expect(memberCount(page)).toHaveText('3 membres');
+
+  await list(secondPage).getByRole('link', { name: /Projet Quillnest/ }).click({ button: 'right' });
+  await secondPage.getByRole('menuitem', { name: 'Quitter le groupe' }).click();
+  await expect(secondPage.getByText('Quitter le groupe "Projet Quillnest" ?')).toBeVisible();
+  await secondPage.getByRole('button', { name: 'Quitter', exact: true }).click();
+  await expect(secondPage).toHaveURL(/\/friends$/);
+  await expect(list(secondPage).getByRole('link', { name: /Projet Quillnest/ })).toHaveCount(0);
+  await expect(memberCount(page)).toHaveText('2 membres');
+
+  const groupId = path.split('/').pop()!;
+  await service.control(`groups/${groupId}/remove`, { user_id: '3' });
+  await expect.poll(() => new URL(thirdPage.url()).pathname).toMatch(/^\/(friends)?$/);
+});
