@@ -380,7 +380,10 @@ describe('context menu', () => {
     for (const emoji of ['🚀', '🦊']) {
       fireEvent.contextMenu(row('m1'), { clientX: 10, clientY: 10 });
       fireEvent.click(screen.getByRole('menuitem', { name: 'Plus de réactions' }));
-      fireEvent.click(within(screen.getByRole('dialog', { name: 'Plus de réactions' })).getByRole('button', { name: emoji }));
+      const picker = screen.getByRole('dialog', { name: 'Plus de réactions' });
+      // the full emoji picker: the emoji is found by its search field
+      fireEvent.change(within(picker).getByRole('searchbox', { name: 'Rechercher un emoji...' }), { target: { value: emoji } });
+      fireEvent.click(within(picker).getByRole('button', { name: emoji }));
     }
     await waitFor(() => expect(removed).toHaveBeenCalledWith('🚀'));
     expect(props.onAddReaction).toHaveBeenCalledWith('m1', '🦊');
@@ -440,5 +443,28 @@ describe('touch gestures', () => {
     swipe(row('m1'), [[10, 10]]);
     swipe(row('m1'), [[12, 11]]);
     expect(props.onAddReaction).toHaveBeenCalledWith('m1', '❤️');
+  });
+});
+
+describe('sticker messages', () => {
+  test.each([
+    ['an emoji sticker', '[sticker:🔥:fire]', { tile: 'Sticker fire', text: '🔥' }],
+    ['an uploaded sticker', '[sticker:chat](/uploads/s1/sticker.png)', { tile: 'Sticker chat', img: '/uploads/s1/sticker.png' }],
+    ['an http(s) sticker', '[sticker:chat](https://cdn.test/chat.png)', { tile: 'Sticker chat', img: 'https://cdn.test/chat.png' }],
+    ['a script address', '[sticker:x](javascript:alert(1))', { plain: '[sticker:x](javascript:alert(1))' }],
+    ['another scheme', '[sticker:x](data:image/png;base64,AA)', { plain: '[sticker:x](data:image/png;base64,AA)' }],
+    ['a sticker followed by a space', '[sticker:🔥:fire] ', { plain: '[sticker:🔥:fire]' }],
+  ] as [string, string, { tile?: string; text?: string; img?: string; plain?: string }][])('%s', (_n, content, expected) => {
+    mount({ messages: [{ ...base[0]!, reactions: [], content }] });
+    const r = row('m1');
+    if (expected.tile) {
+      const tile = within(r).getByRole('img', { name: expected.tile });
+      if (expected.text) expect(tile).toHaveTextContent(expected.text);
+      if (expected.img) expect(tile).toHaveAttribute('src', expected.img);
+    } else {
+      expect(within(r).queryByRole('img', { name: /^Sticker/ })).toBeNull();
+      expect(r.querySelector('.qn-msg-content')!.textContent).toContain(expected.plain!);
+      expect(r.querySelector('.qn-msg-content a[href^="javascript"]')).toBeNull();
+    }
   });
 });

@@ -4,6 +4,8 @@ import type { Message } from '../messageStore';
 import { MarkdownContent, type EmojiMap } from '../markdown';
 import { LinkPreviewCard, firstLink } from '../dialogs';
 import { MessageAttachments } from './MessageAttachments';
+import { parseSticker, stickerImageUrl } from '../pickers/stickerFormat';
+import { StickerTile } from './StickerTile';
 import { ReactionBar } from './ReactionBar';
 import { useRowTouch } from './useRowTouch';
 import './MessageRowExtras.css';
@@ -225,7 +227,10 @@ function MessageRowImpl(props: MessageRowProps) {
   const [hover, setHover] = useState(false);
   const [revealed, setRevealed] = useState(false);
   const touch = useRowTouch(m, actions);
-  const link = settings.link_preview && m.content && !m.attachments?.length && !m.poll_id ? firstLink(m.content) : null;
+  const parsed = parseSticker(m.content);
+  // an image sticker whose address is neither an upload nor http(s) stays plain text
+  const sticker = parsed && (parsed.kind === 'emoji' || stickerImageUrl(parsed.url)) ? parsed : null;
+  const link = settings.link_preview && m.content && !sticker && !m.attachments?.length && !m.poll_id ? firstLink(m.content) : null;
   const created = m.created_at ? new Date(m.created_at) : null;
   const times = settings.show_timestamps;
   const name = m.author_username || 'inconnu';
@@ -338,7 +343,7 @@ function MessageRowImpl(props: MessageRowProps) {
               {m.forward_from_id && <div className="qn-msg-forward">Transféré de @{m.forward_from_username || 'inconnu'}</div>}
               {m.content ? (
                 <div className="qn-msg-content">
-                  <MarkdownContent content={m.content} emojis={emojis} />
+                  {sticker ? <StickerTile sticker={sticker} /> : <MarkdownContent content={m.content} emojis={emojis} />}
                   {m.edited_at && (
                     <>
                       {' '}

@@ -1,5 +1,4 @@
 import { useLayoutEffect, useRef, useState } from 'react';
-import { SHORTCODES } from '../composer/shortcodes';
 import type { Reactor } from '../messageApi';
 import { useDismiss } from '../../shared/useDismiss';
 
@@ -40,25 +39,6 @@ export function ReactorsTooltip(props: { emoji: string; users: Reactor[]; x: num
           </li>
         ))}
       </ul>
-    </div>
-  );
-}
-
-const ALL_EMOJIS = [...new Set(SHORTCODES.map(([, e]) => e))];
-
-/** The fuller picker behind "Plus de réactions". */
-export function EmojiPickerPopover(props: { x: number; y: number; onPick: (emoji: string) => void; onClose: () => void }) {
-  const ref = useRef<HTMLDivElement>(null);
-  useDismiss(ref, props.onClose);
-  const left = Math.max(MARGIN, Math.min(props.x, window.innerWidth - 320 - MARGIN));
-  const top = Math.max(MARGIN, Math.min(props.y, window.innerHeight - 300 - MARGIN));
-  return (
-    <div ref={ref} className="qn-emoji-picker" role="dialog" aria-label="Plus de réactions" style={{ left, top }}>
-      {ALL_EMOJIS.map((e) => (
-        <button key={e} type="button" aria-label={e} onClick={() => props.onPick(e)}>
-          {e}
-        </button>
-      ))}
     </div>
   );
 }

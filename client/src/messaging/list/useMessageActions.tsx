@@ -7,19 +7,13 @@ import { conversationCalls } from '../../conversations';
 import { insertMention } from '../mention';
 import { messageCalls } from '../messageApi';
 import type { Message } from '../messageStore';
+import { readRecentEmojis } from '../pickers/recentEmojis';
 import { permalink, plainText, quickReactions } from './listModel';
 import type { RowActions } from './MessageRow';
 import type { MessageListProps } from './MessageList';
 import type { UserSettings } from './timeLabels';
 import { useRowExtras, type ListActions } from './useRowExtras';
 
-const readRecent = () => {
-  try {
-    return JSON.parse(localStorage.getItem('qn_recent_emojis') ?? '[]') as unknown;
-  } catch {
-    return [];
-  }
-};
 
 function copy(text: string, done: string) {
   navigator.clipboard?.writeText(text).then(
@@ -56,7 +50,7 @@ export function useMessageActions({ props, messages, meId, settings, flashRow }:
   latest.current = props;
   const messagesRef = useRef(messages);
   messagesRef.current = messages;
-  const [quick] = useState(() => quickReactions(readRecent()));
+  const [quick] = useState(() => quickReactions(readRecentEmojis()));
   const [editing, setEditing] = useState<string | null>(null);
   const [menu, setMenu] = useState<Menu | null>(null);
 

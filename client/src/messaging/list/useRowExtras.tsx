@@ -5,7 +5,8 @@ import type { Message } from '../messageStore';
 import type { ContextMenuEntry } from '../../shared/ContextMenu';
 import { EditHistoryDialog, ForwardDialog, ImageViewer, ProfilePopover, ReminderPopover, ReportDialog } from '../dialogs';
 import { messageCalls, type Reactor } from '../messageApi';
-import { DoubleClickBar, EmojiPickerPopover, ReactorsTooltip } from './rowOverlays';
+import { DoubleClickBar, ReactorsTooltip } from './rowOverlays';
+import { ReactionEmojiPicker } from './ReactionEmojiPicker';
 import type { RowActions } from './MessageRow';
 import type { UserSettings } from './timeLabels';
 import { fetchMembersDetailed, serverKeys } from '../../servers';
@@ -156,9 +157,10 @@ export function useRowExtras({ channelId, serverId, settings, messagesRef, toggl
   else if (dialog?.kind === 'picker') {
     const id = dialog.id;
     overlay = (
-      <EmojiPickerPopover
+      <ReactionEmojiPicker
         x={dialog.x}
         y={dialog.y}
+        serverId={serverId}
         onClose={close}
         onPick={(e) => {
           close();
