@@ -7,6 +7,7 @@ import { EmptyPage } from '../shared/EmptyPage';
 import { Spinner } from '../shared/Spinner';
 import { channelGates, fetchServer, serverKeys } from '../servers';
 import { RulesGate, ServerWelcome } from '../servers/views';
+import { VoiceChannelPage } from '../voice/views';
 import { pickChannel } from './channelModel';
 import { ChannelView } from './ChannelView';
 import './ChannelPage.css';
@@ -58,6 +59,8 @@ export default function ChannelPage({ split }: Props) {
   if (!detail) return <EmptyPage title="Serveur introuvable" />;
   if (gated) return <RulesGate serverId={serverId} serverName={serverName} rules={field('verification_rules') as string | null} />;
   if (!channelId) return chosen ? <Spinner /> : <ServerWelcome detail={detail} />;
+  if (channel && !inSplit && (channelType === 'voice' || channelType === 'video'))
+    return <VoiceChannelPage key={channelId} serverId={serverId} channelId={channelId} channelName={channelName} channelType={channelType} />;
   if (channel && !['text', 'announcement'].includes(channelType) && channel.type !== undefined)
     return <EmptyPage title={`#${channelName}`} />;
   return (
