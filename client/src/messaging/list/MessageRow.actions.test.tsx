@@ -357,10 +357,11 @@ describe('context menu', () => {
   const labels = () => screen.getAllByRole('menuitem').map((b) => b.textContent);
 
   test.each([
-    ['someone else’s message', 'm1', true],
-    ['my own message', 'm2', false],
-  ])('%s: "Plus de réactions", "Transférer" and "Signaler" only for others', (_name, id, reportable) => {
-    mount();
+    ['someone else’s message', 'm1', '1', true],
+    ['my own message', 'm2', '1', false],
+    ['someone else’s direct message', 'm1', '', false],
+  ])('%s: "Plus de réactions", "Transférer" and "Signaler" only for others in a server', (_name, id, serverId, reportable) => {
+    mount({ props: { serverId } });
     fireEvent.contextMenu(row(id), { clientX: 10, clientY: 10 });
     const l = labels();
     expect(l).toContain('Plus de réactions');

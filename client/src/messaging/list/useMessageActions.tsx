@@ -154,7 +154,8 @@ export function useMessageActions({ props, messages, meId, settings, flashRow }:
       if (own) items.push({ label: 'Modifier', action: () => setEditing(m.id) });
       items.push({ label: 'Supprimer', danger: true, action: () => actions.askDelete(m.id) });
     }
-    if (!own) items.push({ separator: true }, more.report);
+    // reports go to a server's moderators: none in a direct conversation
+    if (!own && serverId) items.push({ separator: true }, more.report);
     return items;
   };
 
