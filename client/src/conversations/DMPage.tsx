@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { ArrowLeft, Pin, Search, X } from 'lucide-react';
+import { ArrowLeft, Pin, Search } from 'lucide-react';
 import { registerHandlers } from '../core/gateway/dispatch';
 import { useGatewayStore } from '../core/gateway/gateway';
 import { usePresenceStore } from '../core/gateway/presenceStore';
@@ -13,7 +13,7 @@ import { TypingDots } from '../shared/TypingDots';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { usePageTitle } from '../shared/usePageTitle';
 import { useMessageStore, type Message, type ReplyTarget } from '../messaging';
-import { MessageInput, MessageList } from '../messaging/views';
+import { MessageInput, MessageList, SearchPanel } from '../messaging/views';
 import { dmCalls } from './conversationApi';
 import { dmPageHandlers } from './dmEvents';
 import { dmTypingText, entryStatus, shownReaders, statusLabel, typingNotifier, withReader, type Receipts } from './dmModel';
@@ -248,16 +248,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
         {shownPanel === 'pins' && (
           <DmPinsPanel dmId={dmId} pins={pins.data ?? []} loading={pins.isLoading} onUnpin={(id) => onPin(id, true)} onClose={() => setPanel('none')} />
         )}
-        {shownPanel === 'search' && (
-          <aside className="qn-dm-panel" aria-label="Messages directs">
-            <header>
-              <h2>Messages directs</h2>
-              <button type="button" aria-label="Fermer" onClick={() => setPanel('none')}>
-                <X size={16} aria-hidden="true" />
-              </button>
-            </header>
-          </aside>
-        )}
+        {shownPanel === 'search' && <SearchPanel serverId="" channelId={dmId} channelName={name} onClose={() => setPanel('none')} />}
       </div>
     </section>
   );

@@ -6,3 +6,4 @@ export { MarkdownContent } from './markdown';
 export { LinkPreviewCard, firstLink, ProfilePopover } from './dialogs';
 export { PICKER_EMOJIS } from './list/listModel';
 export { useListDragBlur } from './list/useListDragBlur';
+export { SearchPanel } from './search/SearchPanel';
