@@ -1,9 +1,11 @@
-import { Archive, AtSign, BellOff, Eye, EyeOff, GripVertical, Lock, PenLine, Sparkles, Timer } from 'lucide-react';
+import { Archive, AtSign, BellOff, Eye, EyeOff, GripVertical, Lock, MicOff, MonitorUp, PenLine, Sparkles, Timer, Video } from 'lucide-react';
+import { Avatar } from '../shared/Avatar';
 import { TypingDots } from '../shared/TypingDots';
 import { useLongPress } from '../shared/useLongPress';
 import { countBadge, slowmodeLabel } from './channelGroups';
 import { iconOf } from './channelTypes';
 import { isTextLike, isVoiceLike, type Channel } from './types';
+import type { LiveStream, RoomParticipant } from '../voice';
 
 interface Props {
   channel: Channel;
@@ -16,6 +18,12 @@ interface Props {
   typing: boolean;
   /** a draft is stored for this channel */
   draft: boolean;
+  /** who is in this voice channel */
+  participants: RoomParticipant[];
+  /** screens shared live in this voice channel */
+  streams: LiveStream[];
+  /** I am connected to this voice channel */
+  connected: boolean;
   dragOver: boolean;
   dragging: boolean;
   onOpen: () => void;
@@ -85,7 +93,9 @@ export function ChannelRow(p: Props) {
             {slowmodeLabel(c.slowmode_delay!)}
           </span>
         )}
-        {!textLike && (c.user_limit ?? 0) > 0 && <span className="qn-channel-limit">{`0/${c.user_limit}`}</span>}
+        {!textLike && (p.streams.length > 0 || p.participants.some((u) => u.video || u.screen)) && <span className="qn-channel-live">LIVE</span>}
+        {!textLike && (c.user_limit ?? 0) > 0 && <span className="qn-channel-limit">{`${p.participants.length}/${c.user_limit}`}</span>}
+        {!textLike && p.connected && <span className="qn-channel-connected" aria-label="Connecté" />}
         {p.muted && <BellOff size={12} aria-label="En sourdine" />}
         {textLike && !p.open && p.mentioned && <AtSign size={12} aria-label="@" />}
         {showUnread && <span className="qn-channel-badge">{countBadge(p.unread)}</span>}
@@ -110,6 +120,26 @@ export function ChannelRow(p: Props) {
           {c.hidden ? <Eye size={14} aria-hidden="true" /> : <EyeOff size={14} aria-hidden="true" />}
         </button>
       </span>
+      {isVoiceLike(c.type) && (p.participants.length > 0 || p.streams.length > 0) && (
+        <ul className="qn-voice-members" aria-label={`Participants de ${c.name}`}>
+          {p.participants.map((u) => (
+            <li key={u.userId} className="qn-voice-member">
+              <Avatar name={u.username} src={u.avatar} size={20} />
+              <span className="qn-voice-member-name">{u.username}</span>
+              {u.muted && <MicOff size={12} aria-label="Micro coupé" />}
+              {u.screen && <MonitorUp size={12} aria-label="Partage d'écran" />}
+              {u.video && <Video size={12} aria-label="Caméra active" />}
+            </li>
+          ))}
+          {p.streams.map((s) => (
+            <li key={`live-${s.userId}`}>
+              <button type="button" className="qn-voice-live" title={`Regarder le live de ${s.username}`} onClick={p.onOpen}>
+                {`${s.username} est en live`}
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
     </li>
   );
 }

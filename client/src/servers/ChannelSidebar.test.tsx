@@ -178,3 +178,41 @@ describe('row marks and prefetch', () => {
     await vi.waitFor(() => expect(asked).toEqual(['2']));
   });
 });
+
+describe('voice rows', () => {
+  test('participants, count against the limit, LIVE with its watch button, and my connected dot', async () => {
+    const { useVoiceStore } = await import('../voice');
+    serve({ channels: [ch('7', 'général', 'text'), ch('10', 'Salon vocal', 'voice', null, { user_limit: 5 }), ch('11', 'Vide', 'voice', null, { user_limit: 2 })] });
+    useVoiceStore.setState({
+      joined: true,
+      channelId: '10',
+      roomParticipants: {
+        '10': [
+          { userId: '1', username: 'alice', avatar: null, muted: true, video: false, screen: true },
+          { userId: '2', username: 'bob', avatar: null, muted: false, video: true, screen: false },
+        ],
+      },
+      activeStreams: { '1': { userId: '1', username: 'alice', channelId: '10' } },
+    });
+    try {
+      renderSidebar();
+      const room = await screen.findByRole('list', { name: 'Participants de Salon vocal' });
+      const rows = within(room).getAllByRole('listitem');
+      expect(rows.map((r) => r.textContent)).toEqual(['Aalice', 'Bbob', 'alice est en live']);
+      expect(within(rows[0]!).getByLabelText('Micro coupé')).toBeInTheDocument();
+      expect(within(rows[0]!).getByLabelText("Partage d'écran")).toBeInTheDocument();
+      expect(within(rows[1]!).getByLabelText('Caméra active')).toBeInTheDocument();
+      expect(within(room).getByRole('button', { name: 'alice est en live' })).toHaveAttribute('title', 'Regarder le live de alice');
+      const salon = screen.getByRole('button', { name: /Salon vocal/ });
+      expect(within(salon).getByText('2/5')).toBeInTheDocument();
+      expect(within(salon).getByText('LIVE')).toBeInTheDocument();
+      expect(within(salon).getByLabelText('Connecté')).toBeInTheDocument();
+      const empty = screen.getByRole('button', { name: /Vide/ });
+      expect(within(empty).getByText('0/2')).toBeInTheDocument();
+      expect(within(empty).queryByText('LIVE')).toBeNull();
+      expect(within(empty).queryByLabelText('Connecté')).toBeNull();
+    } finally {
+      useVoiceStore.setState({ joined: false, channelId: null, roomParticipants: {}, activeStreams: {} });
+    }
+  });
+});

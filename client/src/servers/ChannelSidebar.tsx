@@ -10,6 +10,7 @@ import { useGatewayStore, type GatewayMessage } from '../core/gateway/gateway';
 import { channelIdFromPath } from '../core/preferences/layout';
 import { useSplitStore } from '../core/preferences/splitStore';
 import { firstPageQuery, mentionsQuery, useDraftsStore, useMessageStore } from '../messaging';
+import { joinErrorText, useVoiceStore, type RoomParticipant } from '../voice';
 import { ask } from '../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { ARCHIVED, PSEUDO_GROUPS, buildGroups, filterGroups, readCollapsed, reorderWithin, shownChannels, splitChannels, writeCollapsed, type ChannelGroup } from './channelGroups';
@@ -25,6 +26,8 @@ import { isVoiceLike, type Category, type Channel } from './types';
 import { useNavMarks } from './unreadMarks';
 import { VoicePasswordPrompt } from './VoicePasswordPrompt';
 import './ChannelSidebar.css';
+
+const NO_PARTICIPANTS: RoomParticipant[] = [];
 
 type Menu = { x: number; y: number } & ({ kind: 'channel'; channel: Channel; touch: boolean } | { kind: 'category'; group: ChannelGroup });
 
@@ -46,6 +49,9 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
   const [password, setPassword] = useState<Channel | null>(null);
   const [drag, setDrag] = useState<{ id: string; over: string | null } | null>(null);
   const typing = useMessageStore((s) => s.typing);
+  const rooms = useVoiceStore((s) => s.roomParticipants);
+  const liveStreams = useVoiceStore((s) => s.activeStreams);
+  const voiceChannel = useVoiceStore((s) => (s.joined ? s.channelId : null));
   const drafts = useDraftsStore((s) => s.drafts);
   const [, redraw] = useState(0);
 
@@ -72,12 +78,19 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
         void queryClient.invalidateQueries({ queryKey: serverKeys.members(serverId) });
       }),
       on('VOICE_JOIN_ERROR', (m) => {
-        if (m.reason === 'channel_full') toast.error(`Canal plein (${String(m.current)}/${String(m.limit)} places)`);
-        else if (m.reason === 'wrong_password') toast.error('Mot de passe incorrect');
+        // the same text as the voice page's error, under one id so it shows once
+        if (m.reason === 'channel_full' || m.reason === 'wrong_password') toast.error(joinErrorText(m), { id: joinErrorText(m) });
+      }),
+      on('VOICE_REDIRECT', (m) => {
+        const target = m.channel_id === undefined || m.channel_id === null ? '' : String(m.channel_id);
+        if (!target) return;
+        void useVoiceStore.getState().join(target, serverId);
+        toast.success('Redirigé vers un sous-canal vocal');
+        navigate(`/servers/${serverId}/channels/${target}`);
       }),
     );
     return () => offs.forEach((off) => off());
-  }, [serverId, queryClient]);
+  }, [serverId, queryClient, navigate]);
 
   const closeMenu = useCallback(() => setMenu(null), []);
   if (isError) return <p className="qn-sidebar-empty">Serveur introuvable</p>;
@@ -179,6 +192,9 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
       mentioned={mentionedChannels.has(c.id)}
       typing={Object.keys(typing[c.id] ?? {}).length > 0}
       draft={!!drafts[c.id]}
+      participants={rooms[c.id] ?? NO_PARTICIPANTS}
+      streams={Object.values(liveStreams).filter((l) => l.channelId === c.id)}
+      connected={voiceChannel === c.id}
       dragOver={drag?.over === c.id && drag.id !== c.id}
       dragging={drag?.id === c.id}
       onOpen={() => open(c)}
