@@ -66,6 +66,12 @@ test-package: host
 test: test-client test-host test-desktop test-package
 	@echo "make test: all suites passed"
 
+# The test build carries a placeholder Tenor key, so the GIF picker asks Tenor: the browser tests route that
+# address to the local service's stand-in, the desktop scenario finds it unreachable.
+TEST_TENOR_KEY ?= qn-test-placeholder
+test test-client test-host test-desktop test-package: TENOR_KEY = $(TEST_TENOR_KEY)
+test test-client test-host test-desktop test-package: export QN_TENOR_KEY = $(TEST_TENOR_KEY)
+
 bench: build
 	@bench/run-all.sh $(BUILD_DIR)
 
