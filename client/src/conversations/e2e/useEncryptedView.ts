@@ -8,19 +8,22 @@ import { decryptText, encryptText } from './e2eCrypto';
 import { e2eCalls, e2eKeys, type EncryptedMessage } from './e2eApi';
 import { appendOnce, readEntry, sentEntry, withHistory, type DecryptedMessage } from './e2eModel';
 import { createE2eSession } from './e2eSession';
-import { indexedDbKeyStore } from './keyStore';
+import { useGatewayStore } from '../../core/gateway/gateway';
+import { indexedDbKeyStore, type KeyStore } from './keyStore';
 
 interface Partner {
   dmId: string;
   /** null until the conversation is loaded */
   partnerId: string | null;
   partnerName: string;
+  /** the installation's key store unless a test gives another */
+  store?: KeyStore;
 }
 
 /** The conversation page's encrypted view: off at every opening, its keys and its decrypted stream. */
-export function useEncryptedView({ dmId, partnerId, partnerName }: Partner) {
+export function useEncryptedView({ dmId, partnerId, partnerName, store = indexedDbKeyStore }: Partner) {
   const meId = useAuthStore((s) => s.user?.id ?? '');
-  const session = useMemo(() => createE2eSession(meId, indexedDbKeyStore, e2eCalls), [meId]);
+  const session = useMemo(() => createE2eSession(meId, store, e2eCalls), [meId, store]);
   const [on, setOn] = useState(false);
   const [key, setKey] = useState<CryptoKey | null>(null);
   /** the partner's new key, waiting for the user's word */
@@ -30,6 +33,9 @@ export function useEncryptedView({ dmId, partnerId, partnerName }: Partner) {
   const busy = useRef({ activating: false, sending: false });
 
   const history = useQuery({ queryKey: e2eKeys.messages(dmId), queryFn: () => e2eCalls.history(dmId), enabled: on, staleTime: 0 });
+  const { refetch } = history;
+  // Messages sent while the gateway was down come back with the history at the next connection.
+  useEffect(() => (on ? useGatewayStore.getState().onOpen(() => void refetch()) : undefined), [on, refetch]);
 
   const activate = useCallback(async () => {
     if (!partnerId) {
