@@ -16,6 +16,7 @@ import { VoiceRecorder } from './VoiceRecorder';
 import { applyFormat, insertAt, insertLink, type Edit, type FormatName } from './formatting';
 import { MAX_LENGTH, counter } from './limits';
 import { sendDisabled } from './sending';
+import { EmojiPicker } from '../pickers/EmojiPicker';
 import { stickerMessage, type StickerChoice } from '../pickers/stickerFormat';
 import { useAttachments } from './useAttachments';
 import { useAutocomplete } from './useAutocomplete';
@@ -52,8 +53,7 @@ export interface MessageInputProps {
   sending: boolean;
 }
 
-// Loaded when first opened.
-const EmojiPicker = lazy(() => import('../pickers/EmojiPicker'));
+// Loaded when first opened (the emoji picker comes with the message list, which uses it for reactions).
 const GifPicker = lazy(() => import('../pickers/GifPicker'));
 const StickerPicker = lazy(() => import('../pickers/StickerPicker'));
 const MAX_AREA_HEIGHT = 144;
