@@ -133,17 +133,25 @@ test('a new key of bob is shown as a warning and blocks the view until alice acc
   const alice = await activate(page, 'bob');
   const dmId = dmPath.split('/').pop();
 
-  // an echo of her own message, a message claiming to be from carol, then one from bob that does not decrypt
-  const push = (sender_id: string, ciphertext: string) =>
+  // replays of a real ciphertext: as an echo of her own, as from carol, then as from bob; then garbage from bob
+  await alice.box.fill('marqueur');
+  await alice.box.press('Enter');
+  await expect(alice.log.getByText('marqueur')).toHaveCount(1);
+  const [sealed] = await storedHistory(page, dmPath);
+  const push = (id: string, sender_id: string, sender_username: string, ciphertext: string) =>
     service.control('gateway/push', {
       user_id: '1',
-      event: { type: 'DM_E2E_MESSAGE', dm_id: dmId, message: { id: `x${sender_id}`, ciphertext, sender_id, sender_username: 'intrus', created_at: new Date().toISOString() } },
+      event: { type: 'DM_E2E_MESSAGE', dm_id: dmId, message: { id, ciphertext, sender_id, sender_username, created_at: new Date().toISOString() } },
     });
-  await push('1', 'A'.repeat(40));
-  await push('3', 'A'.repeat(40));
-  await push('2', 'A'.repeat(40));
-  await expect(page.getByText('Message E2E impossible à déchiffrer')).toHaveCount(1);
-  await expect(alice.log.getByText('intrus')).toHaveCount(0);
+  await push('x1', '1', 'alice', sealed!.ciphertext);
+  await push('x3', '3', 'carol', sealed!.ciphertext);
+  await push('x2', '2', 'bob', sealed!.ciphertext);
+  await expect(alice.log.getByText('marqueur')).toHaveCount(2);
+  await expect(alice.log.getByText('carol')).toHaveCount(0);
+  await expect(page.getByText('Message E2E impossible à déchiffrer')).toHaveCount(0);
+  await push('x4', '2', 'bob', 'A'.repeat(40));
+  await expect(page.getByText('Message E2E impossible à déchiffrer')).toBeVisible();
+  await expect(alice.log.locator('.qn-e2e-row')).toHaveCount(2);
 
   // bob publishes another key (a second installation): alice's next activation warns
   const other = JSON.stringify(generateKeyPairSync('ec', { namedCurve: 'P-256' }).publicKey.export({ format: 'jwk' }));
@@ -166,5 +174,5 @@ test('a new key of bob is shown as a warning and blocks the view until alice acc
   await alice.box.fill('pour la nouvelle clé');
   await alice.box.press('Enter');
   await expect(alice.log.getByText('pour la nouvelle clé')).toBeVisible();
-  expect((await storedHistory(page, dmPath)).length).toBe(1);
+  expect((await storedHistory(page, dmPath)).length).toBe(2);
 });
