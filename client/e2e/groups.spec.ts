@@ -1,5 +1,6 @@
 import type { Page } from '@playwright/test';
 import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
+import { auditRoute, describe, type AuditRow } from './axeAudit.mjs';
 
 /** carol has a second factor; her demo backup code lets her in once (the service is reset for each test). */
 async function signInCarol(page: Page) {
@@ -192,4 +193,85 @@ test('bob leaves from the list and alice’s member count drops live; carol, rem
   const groupId = path.split('/').pop()!;
   await service.control(`groups/${groupId}/remove`, { user_id: '3' });
   await expect.poll(() => new URL(thirdPage.url()).pathname).toMatch(/^\/(friends)?$/);
+});
+
+/** A user's calls to the service, outside any page. */
+async function session(serviceUrl: string, name: string) {
+  const login = await fetch(`${serviceUrl}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ email: mail(name), password: DEMO_PASSWORD }),
+  }).then((r) => r.json());
+  return async (method: string, path: string, body?: unknown) => {
+    const res = await fetch(`${serviceUrl}/api${path}`, {
+      method,
+      headers: { authorization: `Bearer ${login.access_token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    expect(res.ok, `${method} ${path}: ${res.status}`).toBe(true);
+    return res.json();
+  };
+}
+
+test('a long history: the marker above the 48th of 50 for 3 unread, older pages keep the view in place, and a message while reading counts', async ({
+  page,
+  service,
+  signIn,
+}) => {
+  const bob = await session(service.url, 'bob');
+  const alice = await session(service.url, 'alice');
+  const groupId = (await alice('GET', '/dms')).find((e: { is_group?: boolean }) => e.is_group).id as string;
+  // after the 6 demo messages, 57 from alice (her own, so read), then 3 from bob she has not read
+  for (let i = 1; i <= 57; i++) await alice('POST', `/dms/groups/${groupId}/messages`, { content: `historique ${i}` });
+  for (let i = 1; i <= 3; i++) await bob('POST', `/dms/groups/${groupId}/messages`, { content: `nouveau ${i}` });
+
+  await signIn(page, 'alice');
+  const row = list(page).getByRole('link', { name: /Projet Quillnest/ });
+  await expect(row.getByRole('status', { name: /3 messages non lus/ })).toBeVisible();
+  await row.click();
+  const rows = log(page).locator('[data-gdm-row]');
+  await expect(rows).toHaveCount(50);
+  // the separator sits just above bob's first unread message, the 48th loaded
+  const marker = log(page).getByRole('separator').filter({ hasText: 'Nouveaux messages' });
+  await expect(marker).toHaveCount(1);
+  await expect(log(page).locator('.qn-gdm-slot').nth(47).getByText('Nouveaux messages')).toBeVisible();
+  await expect(log(page).locator('.qn-gdm-slot').nth(47)).toContainText('nouveau 1');
+
+  // older messages come above without moving what is read
+  const scroller = log(page);
+  await scroller.evaluate((el) => (el.scrollTop = 0));
+  const anchor = log(page).locator(`[data-gdm-row="${await rows.first().getAttribute('data-gdm-row')}"]`);
+  const before = await anchor.boundingBox();
+  await page.getByRole('button', { name: 'Charger plus' }).click();
+  await expect(rows).toHaveCount(66);
+  const after = await anchor.boundingBox();
+  expect(Math.abs((after?.y ?? 0) - (before?.y ?? 0))).toBeLessThan(4);
+  await expect(page.getByRole('button', { name: 'Charger plus' })).toHaveCount(0);
+  await expect(log(page).getByText('Bienvenue dans le groupe du projet !')).toBeVisible();
+
+  // reading history: a new message counts instead of scrolling, and the button takes the view down
+  await bob('POST', `/dms/groups/${groupId}/messages`, { content: 'pendant la lecture' });
+  const jump = page.getByRole('button', { name: '↓ 1 nouveau message' });
+  await expect(jump).toBeVisible();
+  await jump.click();
+  await expect(bubble(page, 'pendant la lecture')).toBeInViewport();
+  await expect(jump).toHaveCount(0);
+});
+
+test.describe('accessibility of the group page, its panels and the creation dialog', () => {
+  const rows: (Omit<AuditRow, 'path'> & { inGroup: boolean })[] = [
+    { name: 'groupe', inGroup: true, shows: ['.qn-gdm-row', '.qn-gdm-header'], signedIn: true },
+    { name: 'groupe, membres', inGroup: true, press: ['button[aria-label="Membres du groupe"]'], shows: ['.qn-gdm-members li'], signedIn: true },
+    { name: 'groupe, paramètres', inGroup: true, press: ['button[aria-label="Paramètres du groupe"]'], shows: ['.qn-gdm-danger'], signedIn: true },
+    { name: 'nouveau groupe', inGroup: false, press: ['.qn-convs-new'], shows: ['[role="dialog"] .qn-newgroup-list li'], signedIn: true },
+  ];
+  for (const { inGroup, ...row } of rows) {
+    test(row.name, async ({ page, service, signIn }) => {
+      const alice = await session(service.url, 'alice');
+      const groupId = (await alice('GET', '/dms')).find((e: { is_group?: boolean }) => e.is_group).id as string;
+      await signIn(page, 'alice');
+      const r = await auditRoute((expression) => page.evaluate(expression), { ...row, path: inGroup ? `/dms/groups/${groupId}` : '/friends' });
+      expect(describe(r.violations)).toEqual([]);
+    });
+  }
 });
