@@ -76,6 +76,8 @@ test('in "Projet Quillnest", bob’s message reaches alice and carol; carol’s 
 
   const text = `Nouvelle maquette prête ${Date.now().toString(36)}`;
   const box = secondPage.getByRole('textbox', { name: 'Message dans Projet Quillnest...' });
+  await box.pressSequentially('Nouvelle');
+  for (const p of [page, thirdPage]) await expect(p.getByText("bob est en train d'écrire...")).toBeVisible();
   await box.fill(text);
   await box.press('Enter');
   await expect(box).toHaveValue('');
@@ -120,6 +122,23 @@ test('alice renames the group: bob’s header and list follow live', async ({ pa
   await expect(secondPage.getByRole('heading', { name: 'Équipe démo' })).toBeVisible();
   await expect(list(secondPage).getByRole('link', { name: /Équipe démo/ })).toBeVisible();
   await expect(secondPage).toHaveTitle(/Équipe démo \| Quillnest$/);
+});
+
+test('a search from two characters opens the found message highlighted', async ({ page, signIn }) => {
+  await signIn(page, 'alice');
+  await openDemoGroup(page);
+  await page.getByRole('button', { name: 'Rechercher dans le groupe' }).click();
+  const field = page.getByRole('searchbox', { name: 'Rechercher dans ce groupe' });
+  await expect(field).toBeFocused();
+  await field.fill('zzz');
+  await field.press('Enter');
+  await expect(page.getByText('Aucun résultat pour "zzz"')).toBeVisible();
+  await field.fill('démo');
+  await field.press('Enter');
+  const panel = page.getByRole('complementary', { name: 'Rechercher' });
+  await panel.getByRole('button', { name: /bob.*démo des messages privés/ }).click();
+  await expect(page).toHaveURL(/\/dms\/groups\/[^/?]+\?highlight=/);
+  await expect(bubble(page, 'Je m’occupe de la démo des messages privés.')).toBeInViewport();
 });
 
 test('a file sent with a message shows with it once its files came; a failed send keeps the text', async ({ page, secondPage, service, signIn }) => {
