@@ -1,5 +1,6 @@
 import { generateKeyPairSync } from 'node:crypto';
 import type { Page } from '@playwright/test';
+import { AUDIT_SOURCE, describe as violationLines, type Violation } from './axeAudit.mjs';
 import { expect, gatewayOpenSince, gatewaySerial, test, type Service } from './fixtures';
 
 const ON = 'Activer le chiffrement de bout en bout';
@@ -16,6 +17,12 @@ async function activate(page: Page, partner: string) {
   await page.getByRole('button', { name: ON }).click();
   await expect(page.getByText('E2E chiffré', { exact: true })).toBeVisible();
   return { log: page.getByRole('log', { name: 'Messages chiffrés' }), box: page.getByRole('textbox', { name: `Message chiffré à @${partner}` }) };
+}
+
+/** WCAG faults of the screen as it is now. */
+async function auditNow(page: Page) {
+  if ((await page.evaluate('typeof window.__qnA11y')) !== 'object') await page.evaluate(AUDIT_SOURCE);
+  return violationLines(((await page.evaluate('window.__qnA11y.run()')) as { violations: Violation[] }).violations);
 }
 
 const publications = async (service: Service) => (await service.requests()).filter((r) => r.method === 'POST' && r.path === '/users/me/pubkey').length;
@@ -40,6 +47,7 @@ test('alice and bob switch encryption on and talk; the service holds only cipher
   await expect(bob.log.getByText('Le serveur ne peut pas lire leur contenu.')).toBeVisible();
   await expect(secondPage.getByRole('button', { name: 'Messages épinglés' })).toHaveCount(0);
   await expect(secondPage.getByRole('button', { name: OFF })).toHaveAttribute('title', 'Désactiver le chiffrement E2E');
+  expect(await auditNow(secondPage)).toEqual([]);
 
   const alice = await activate(page, 'bob');
   await expect(alice.box).toBeFocused();
@@ -54,6 +62,7 @@ test('alice and bob switch encryption on and talk; the service holds only cipher
   await bob.box.fill('Bien reçu, à ce soir 🌙');
   await bob.box.press('Enter');
   await expect(alice.log.getByText('Bien reçu, à ce soir 🌙')).toBeVisible();
+  expect(await auditNow(page)).toEqual([]);
   // the ordinary conversation did not get them
   await expect(page.getByRole('log', { name: 'Historique des messages' })).toHaveCount(0);
 
@@ -161,6 +170,7 @@ test('a new key of bob is shown as a warning and blocks the view until alice acc
   const warning = page.getByRole('alert').filter({ hasText: 'La clé de chiffrement de bob a changé' });
   await expect(warning).toHaveText(/⚠️ La clé de chiffrement de bob a changé\. Vérifiez auprès de bob avant de continuer\./);
   await expect(alice.box).toHaveCount(0);
+  expect(await auditNow(page)).toEqual([]);
 
   // refusing turns the view off; the warning comes back at the next activation, even after a reload
   await warning.getByRole('button', { name: 'Désactiver le chiffrement' }).click();
