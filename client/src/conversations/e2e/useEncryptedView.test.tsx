@@ -102,6 +102,28 @@ describe('activation', () => {
   });
 });
 
+test('turned off while the activation still runs: it stays off', async () => {
+  const { store } = await world();
+  let release = () => {};
+  const gate = new Promise<void>((r) => (release = r));
+  const { result } = render(store);
+  server.use(http.get(`${API}/users/u2/pubkey`, async () => {
+    await gate;
+    return HttpResponse.json({ error: 'x' }, { status: 404 });
+  }));
+  const success = vi.spyOn(toast, 'success');
+  const error = vi.spyOn(toast, 'error');
+  let running!: Promise<void>;
+  act(() => {
+    running = result.current.activate();
+  });
+  act(() => result.current.deactivate());
+  release();
+  await act(() => running);
+  expect(result.current.on).toBe(false);
+  expect([success.mock.calls, error.mock.calls]).toEqual([[], []]);
+});
+
 describe('while on', () => {
   async function activeView() {
     const w = await world();

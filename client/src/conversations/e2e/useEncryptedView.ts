@@ -31,6 +31,8 @@ export function useEncryptedView({ dmId, partnerId, partnerName, store = indexed
   const [messages, setMessages] = useState<DecryptedMessage[]>([]);
   const [sending, setSending] = useState(false);
   const busy = useRef({ activating: false, sending: false });
+  /** bumped when the view is turned off, so an activation still running then changes nothing */
+  const turn = useRef(0);
 
   const history = useQuery({ queryKey: e2eKeys.messages(dmId), queryFn: () => e2eCalls.history(dmId), enabled: on, staleTime: 0 });
   const { refetch } = history;
@@ -44,9 +46,11 @@ export function useEncryptedView({ dmId, partnerId, partnerName, store = indexed
     }
     if (busy.current.activating) return;
     busy.current.activating = true;
+    const mine = turn.current;
     try {
       await session.ensureKeyPair();
       const found = await session.partnerKey(partnerId);
+      if (turn.current !== mine) return;
       if (found.status === 'none') {
         toast.error(`${partnerName} n'a pas encore activé le chiffrement E2E`);
         return;
@@ -67,6 +71,7 @@ export function useEncryptedView({ dmId, partnerId, partnerName, store = indexed
   }, [partnerId, partnerName, session]);
 
   const deactivate = useCallback(() => {
+    turn.current++;
     setOn(false);
     setKey(null);
     setChangedKey(null);
