@@ -101,7 +101,7 @@ test('alice and bob switch encryption on and talk; the service holds only cipher
   // after a reload the view starts off; turning it on makes and publishes nothing and shows the history
   const serial = await gatewaySerial(service, '1');
   await page.reload();
-  await expect(page.getByRole('button', { name: ON })).toBeVisible();
+  await expect(page.getByRole('textbox', { name: 'Message @bob' })).toBeVisible();
   await expect(page.getByText('E2E chiffré', { exact: true })).toHaveCount(0);
   await gatewayOpenSince(service, '1', serial);
   await activate(page, 'bob');
@@ -176,6 +176,7 @@ test('a new key of bob is shown as a warning and blocks the view until alice acc
   await warning.getByRole('button', { name: 'Désactiver le chiffrement' }).click();
   await expect(page.getByRole('button', { name: ON })).toBeVisible();
   await page.reload();
+  await expect(page.getByRole('textbox', { name: 'Message @bob' })).toBeVisible();
   await page.getByRole('button', { name: ON }).click();
   await expect(warning).toBeVisible();
 
