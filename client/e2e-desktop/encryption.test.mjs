@@ -79,6 +79,8 @@ const rowsText = (host) => host.exec('return [...document.querySelectorAll(".qn-
 const pubkeyPosts = async () => (await suite.service.requests()).filter((r) => r.method === 'POST' && r.path === '/users/me/pubkey').length;
 
 async function activate(host) {
+  // the partner is known once the ordinary composer names him
+  await host.find("textarea[placeholder='Message @bob']");
   await host.clickFresh('css selector', "button[aria-label='Activer le chiffrement de bout en bout']");
   await host.find('.qn-e2e-badge');
 }
