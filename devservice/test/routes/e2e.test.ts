@@ -89,6 +89,14 @@ describe('encrypted stream', () => {
     expect((await alice('GET', `/dms/${dm}/e2e`)).json).toHaveLength(1);
   });
 
+  test('a blocked pair cannot write encrypted either; the history stays readable', async () => {
+    const { alice, bob, dm } = await withDemoDm();
+    await alice('POST', `/dms/${dm}/e2e`, { ciphertext: cipher() });
+    expect((await bob('POST', '/friends/block/1')).status).toBeLessThan(300);
+    for (const send of [alice, bob]) expect((await send('POST', `/dms/${dm}/e2e`, { ciphertext: cipher() })).status).toBe(403);
+    expect((await alice('GET', `/dms/${dm}/e2e`)).json).toHaveLength(1);
+  });
+
   test('the control route changes one character of a stored ciphertext', async () => {
     const { alice, call, dm } = await withDemoDm();
     const text = cipher();
