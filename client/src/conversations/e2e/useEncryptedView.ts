@@ -3,12 +3,12 @@ import { useQuery } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { registerHandlers } from '../../core/gateway/dispatch';
 import { recordField, textField as str } from '../../core/gateway/fields';
+import { useGatewayStore } from '../../core/gateway/gateway';
 import { useAuthStore } from '../../core/session/authStore';
 import { decryptText, encryptText } from './e2eCrypto';
 import { e2eCalls, e2eKeys, type EncryptedMessage } from './e2eApi';
 import { appendOnce, readEntry, sentEntry, withHistory, type DecryptedMessage } from './e2eModel';
 import { createE2eSession } from './e2eSession';
-import { useGatewayStore } from '../../core/gateway/gateway';
 import { indexedDbKeyStore, type KeyStore } from './keyStore';
 
 interface Partner {
