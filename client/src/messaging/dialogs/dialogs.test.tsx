@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { MemoryRouter } from 'react-router';
+import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import toast, { Toaster } from 'react-hot-toast';
 import { http, HttpResponse } from 'msw';
@@ -414,5 +414,36 @@ describe('profile popover', () => {
     fireEvent.mouseDown(document.body);
     fireEvent.keyDown(document, { key: 'Escape' });
     expect(onClose).toHaveBeenCalledTimes(2);
+  });
+
+  test('"Envoyer un message" opens the conversation and closes; a refusal says so and stays', async () => {
+    let refuse = false;
+    server.use(
+      http.get('/api/users/u2', () => HttpResponse.json(user)),
+      http.get('/api/users/u2/profile', () => HttpResponse.json({ relationship: 'friend' })),
+      http.post('/api/dms/u2', () => (refuse ? HttpResponse.json({ error: 'Bloqué' }, { status: 403 }) : HttpResponse.json({ dm_id: 'd9', created: false }))),
+    );
+    const Where = () => <output aria-label="adresse">{useLocation().pathname}</output>;
+    const onClose = vi.fn();
+    const queries = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+    render(
+      <QueryClientProvider client={queries}>
+        <MemoryRouter initialEntries={['/servers/1/channels/7']}>
+          <Routes>
+            <Route path="*" element={<Where />} />
+          </Routes>
+          <ProfilePopover userId="u2" x={10} y={10} onClose={onClose} />
+        </MemoryRouter>
+        <Toaster />
+      </QueryClientProvider>,
+    );
+    refuse = true;
+    fireEvent.click(await screen.findByRole('button', { name: 'Envoyer un message' }));
+    expect(await screen.findByText("Impossible d'ouvrir la conversation")).toBeInTheDocument();
+    expect(onClose).not.toHaveBeenCalled();
+    refuse = false;
+    fireEvent.click(screen.getByRole('button', { name: 'Envoyer un message' }));
+    await waitFor(() => expect(screen.getByRole('status', { name: 'adresse' })).toHaveTextContent('/dms/d9'));
+    expect(onClose).toHaveBeenCalled();
   });
 });
