@@ -197,7 +197,8 @@ export function GroupConversation({ groupId, highlight }: { groupId: string; hig
     const keep = positionToRemember(el.scrollTop, d);
     if (keep === null) rememberedPositions.delete(groupId);
     else rememberedPositions.set(groupId, keep);
-    // the day of the topmost separator scrolled past, shown a moment
+    // while reading history, the day of the topmost separator scrolled past, shown a moment
+    if (isAtEnd(d)) return;
     let label: string | null = null;
     for (const sep of el.querySelectorAll<HTMLElement>('[data-gdm-day]')) {
       if (sep.offsetTop - el.offsetTop <= el.scrollTop + 4) label = sep.dataset.gdmDay ?? null;
