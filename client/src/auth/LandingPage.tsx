@@ -8,7 +8,7 @@ import { Logo3D } from './Logo3D';
 import './LandingPage.css';
 
 const FEATURES = [
-  { icon: Lock, title: 'Chiffrement E2E', text: 'Vos messages privés sont chiffrés de bout en bout : personne d’autre ne peut les lire.' },
+  { icon: Lock, title: 'Chiffrement E2E', text: 'Messages privés chiffrés avec ECDH P-256 + AES-GCM 256-bit. Le serveur ne peut pas lire vos échanges.' },
   { icon: Mic, title: 'Audio & Vidéo', text: 'Salons vocaux, appels vidéo et partage d’écran en pair à pair.' },
   { icon: Server, title: 'Self-Hosted', text: 'Installez Quillnest sur votre propre serveur et gardez la main sur vos données.' },
   { icon: Palette, title: '28 Thèmes', text: 'Une interface à votre goût, du plus sombre au plus coloré.' },
