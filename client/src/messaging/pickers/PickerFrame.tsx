@@ -15,7 +15,9 @@ export function PickerFrame({ label, onClose, children, className = '' }: Props)
   const onKeyDown = (e: KeyboardEvent) => {
     if (e.key !== 'Escape') return;
     e.preventDefault();
+    // the picker's Escape only: no side panel or split view behind it closes too
     e.stopPropagation();
+    e.nativeEvent.stopImmediatePropagation();
     onClose();
   };
   const box = (
