@@ -76,6 +76,29 @@ describe('split view', () => {
   });
 });
 
+describe('search shortcut', () => {
+  test('Ctrl+F toggles the channel search panel instead of the browser find; Ctrl+Shift+F and other pages do nothing', async () => {
+    renderApp('/servers/1/channels/42');
+    await screen.findByRole('main');
+    await within(mainPage()).findByRole('textbox', { name: 'Message dans #général' });
+    const press = (init: KeyboardEventInit) => {
+      const e = new KeyboardEvent('keydown', { key: 'f', bubbles: true, cancelable: true, ...init });
+      window.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    expect(press({ ctrlKey: true, shiftKey: true, key: 'F' })).toBe(false);
+    expect(screen.queryByRole('complementary', { name: 'Rechercher' })).toBeNull();
+    expect(press({ ctrlKey: true })).toBe(true);
+    expect(await screen.findByRole('complementary', { name: 'Rechercher' })).toBeInTheDocument();
+    expect(press({ metaKey: true })).toBe(true);
+    await waitFor(() => expect(screen.queryByRole('complementary', { name: 'Rechercher' })).toBeNull());
+
+    await userEvent.setup().click(screen.getByRole('link', { name: 'Messages privés' }));
+    await waitFor(() => expect(currentPath.value).toBe('/friends'));
+    expect(press({ ctrlKey: true })).toBe(false);
+  });
+});
+
 describe('narrow windows', () => {
   const wide = { matchMedia: window.matchMedia, innerWidth: window.innerWidth };
   beforeEach(() => {
