@@ -63,6 +63,7 @@ function renderPanel(serverId = '1', channelId = '7') {
 describe('search panel', () => {
   test('one character sends nothing and keeps the button disabled; two characters search once, trimmed', async () => {
     const { field, user } = renderPanel();
+    expect(field).toHaveAttribute('placeholder', 'Rechercher dans #...');
     expect(screen.getByText('Tapez votre recherche')).toBeInTheDocument();
     expect(screen.getByText('Minimum 2 caractères')).toBeInTheDocument();
     await user.type(field, ' a{Enter}');

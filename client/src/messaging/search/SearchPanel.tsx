@@ -101,7 +101,7 @@ export function SearchPanel({ serverId, channelId, channelName, onClose }: Searc
           ref={inputRef}
           type="search"
           value={typed}
-          placeholder={`Rechercher dans #${channelName}...`}
+          placeholder="Rechercher dans #..."
           aria-label={`Rechercher des messages dans #${channelName}`}
           aria-controls="qn-search-results"
           aria-activedescendant={activeId ? `search-result-${activeId}` : undefined}
