@@ -124,6 +124,45 @@ test('alice renames the group: bob’s header and list follow live', async ({ pa
   await expect(secondPage).toHaveTitle(/Équipe démo \| Quillnest$/);
 });
 
+test('pins follow live in the open panel; alice edits in place and deletes after confirming, and bob’s page follows', async ({ page, secondPage, service, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  const path = await openDemoGroup(page);
+  await openDemoGroup(secondPage);
+  const bob = await session(service.url, 'bob');
+
+  await page.getByRole('button', { name: 'Messages épinglés' }).click();
+  const pins = page.getByRole('complementary', { name: 'Messages épinglés' });
+  await expect(pins.getByText('Aucun message épinglé.')).toBeVisible();
+  const history = await bob('GET', `${path}/messages`);
+  await bob('PUT', `${path}/messages/${history[1].id}/pin`);
+  await expect(pins.getByText(/Je m’occupe de la démo/)).toBeVisible();
+  await pins.getByRole('button', { name: 'Désépingler ce message' }).click();
+  await expect(page.getByText('Message désépinglé')).toBeVisible();
+  await expect(pins.getByText('Aucun message épinglé.')).toBeVisible();
+
+  const box = page.getByRole('textbox', { name: 'Message dans Projet Quillnest...' });
+  await box.fill('brouillon de compte rendu');
+  await box.press('Enter');
+  const draftRow = bubble(page, 'brouillon de compte rendu');
+  const mine = log(page).locator(`[data-gdm-row="${await draftRow.getAttribute('data-gdm-row')}"]`);
+  await mine.hover();
+  await mine.getByRole('button', { name: 'Modifier' }).click();
+  const edit = mine.getByRole('textbox', { name: 'Modifier le message' });
+  await edit.fill('compte rendu final');
+  await edit.press('Enter');
+  await expect(page.getByText('Message modifié')).toBeVisible();
+  await expect(bubble(secondPage, 'compte rendu final')).toContainText('(modifié)');
+
+  const edited = bubble(page, 'compte rendu final');
+  await edited.hover();
+  await edited.getByRole('button', { name: 'Supprimer' }).click();
+  await expect(page.getByText('Êtes-vous sûr de vouloir supprimer ce message ? Cette action est irréversible.')).toBeVisible();
+  await page.getByRole('button', { name: 'Supprimer', exact: true }).last().click();
+  await expect(bubble(secondPage, 'compte rendu final')).toHaveCount(0);
+  await expect(bubble(page, 'compte rendu final')).toHaveCount(0);
+});
+
 test('a search from two characters opens the found message highlighted', async ({ page, signIn }) => {
   await signIn(page, 'alice');
   await openDemoGroup(page);
