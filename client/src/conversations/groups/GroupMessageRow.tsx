@@ -1,6 +1,7 @@
 import { memo, useRef, useState, type KeyboardEvent } from 'react';
 import { Copy, Link2, Pencil, Pin, Reply, Share2, SmilePlus, Trash2 } from 'lucide-react';
-import { downloadMedia, useMediaSrc } from '../../core/session/media';
+import { credentials } from '../../core/session/credentials';
+import { downloadMedia, mediaRoute, useMediaSrc } from '../../core/session/media';
 import { shortDate, applyFormat, type Attachment, type FormatName } from '../../messaging';
 import { LinkPreviewCard, MarkdownContent, PICKER_EMOJIS, firstLink } from '../../messaging/views';
 import { MediaAvatar as Avatar } from '../MediaAvatar';
@@ -82,6 +83,27 @@ function ImageFile({ a }: { a: Attachment }) {
   );
 }
 
+function FileLink({ a }: { a: Attachment }) {
+  const route = mediaRoute(a.url, credentials.bearer);
+  return (
+    <a
+      href={route.kind === 'direct' ? route.src : route.url}
+      download={a.filename}
+      target="_blank"
+      rel="noreferrer"
+      className="qn-gdm-file"
+      onClick={(e) => {
+        if (route.kind === 'direct') return;
+        // the host's page cannot hand its bearer to a plain link: the file comes through the HTTP client
+        e.preventDefault();
+        void downloadMedia(a.url, a.filename);
+      }}
+    >
+      📎 {a.filename}
+    </a>
+  );
+}
+
 function Files({ files }: { files: Attachment[] }) {
   return (
     <div className="qn-gdm-files">
@@ -89,17 +111,7 @@ function Files({ files }: { files: Attachment[] }) {
         a.content_type?.startsWith('image/') ? (
           <ImageFile key={a.id} a={a} />
         ) : (
-          <a
-            key={a.id}
-            href={a.url}
-            className="qn-gdm-file"
-            onClick={(e) => {
-              e.preventDefault();
-              void downloadMedia(a.url, a.filename);
-            }}
-          >
-            📎 {a.filename}
-          </a>
+          <FileLink key={a.id} a={a} />
         ),
       )}
     </div>
