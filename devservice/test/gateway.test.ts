@@ -210,6 +210,7 @@ describe('control API', () => {
     const alice = await g.login(ALICE);
     const a = open(g.port, await g.ticket(alice));
     await a.opened;
+    const first = (await g.call('GET', '/__test/gateway')).json as { latest: Record<string, { serial: number }> };
     const push = await g.call('POST', '/__test/gateway/push', { body: { user_id: '1', event: { type: 'MEMBER_BANNED', server_id: '7' } } });
     expect(push.status).toBe(200);
     expect(await a.next('MEMBER_BANNED')).toEqual({ type: 'MEMBER_BANNED', server_id: '7' });
@@ -222,7 +223,10 @@ describe('control API', () => {
     await g.call('POST', '/__test/gateway/refuse', { body: { status: null } });
     const again = open(g.port, await g.ticket(alice));
     await again.opened;
-    expect((await g.call('GET', '/__test/gateway')).json).toEqual({ connections: { '1': 1 } });
+    // the newest connection is told apart from the dropped one, so tests can wait for a page's new socket
+    const now = (await g.call('GET', '/__test/gateway')).json as { connections: unknown; latest: Record<string, { serial: number }> };
+    expect(now.connections).toEqual({ '1': 1 });
+    expect(now.latest['1'].serial).toBeGreaterThan(first.latest['1'].serial);
     again.ws.close();
   });
 
