@@ -200,11 +200,11 @@ test.describe('the noise gate worklet, rendered offline at 48 kHz', () => {
   for (const [level, expected] of [
     [0.01, 0.08],
     [0.05, 1],
-  ]) {
+  ] as const) {
     test(`a steady input of ${level} settles at ${expected * 100} % of its level`, async ({ page }) => {
-      const [gains] = await render(page, [level!], 2);
-      expect(gains!.at(-1)!).toBeGreaterThan(expected! * 0.99);
-      expect(gains!.at(-1)!).toBeLessThan(expected! * 1.01);
+      const [gains] = await render(page, [level], 2);
+      expect(gains!.at(-1)!).toBeGreaterThan(expected * 0.99);
+      expect(gains!.at(-1)!).toBeLessThan(expected * 1.01);
     });
   }
 

@@ -65,10 +65,26 @@ export function closeAllPeers(store: Store): void {
   store.setState({ peers: [] });
 }
 
-export async function sendOffer(userId: string, pc: RTCPeerConnection, options?: RTCOfferOptions): Promise<void> {
+/**
+ * Runs one step of a peer's negotiation after the steps before it: an offer being made must not see a
+ * remote offer land between its creation and its setting, nor the reverse.
+ */
+function enqueue(userId: string, task: () => Promise<void>): Promise<void> {
+  const before = bk.queues.get(userId) ?? Promise.resolve();
+  const next = before.then(task);
+  bk.queues.set(userId, next.catch(() => {}));
+  return next;
+}
+
+async function makeOffer(userId: string, pc: RTCPeerConnection, options?: RTCOfferOptions): Promise<void> {
   const offer = await pc.createOffer(options);
   await pc.setLocalDescription(offer);
   signal(userId, 'offer', { type: offer.type, sdp: offer.sdp });
+}
+
+/** Makes and sends an offer once the peer's earlier negotiation steps are done. */
+export function sendOffer(userId: string, pc: RTCPeerConnection, options?: RTCOfferOptions): Promise<void> {
+  return enqueue(userId, () => (bk.pcs.get(userId) === pc ? makeOffer(userId, pc, options) : Promise.resolve()));
 }
 
 export function audioSender(pc: RTCPeerConnection, userId: string): RTCRtpSender | undefined {
@@ -252,12 +268,12 @@ async function handleSignal(store: Store, from: string, payload: SignalPayload):
       const answer = await pc.createAnswer();
       await pc.setLocalDescription(answer);
       signal(from, 'answer', { type: answer.type, sdp: answer.sdp });
-      if ((rolledBack || holdsUnsentTrack(pc)) && pc.signalingState === 'stable') await sendOffer(from, pc);
+      if ((rolledBack || holdsUnsentTrack(pc)) && pc.signalingState === 'stable') await makeOffer(from, pc);
     } else if (kind === 'answer') {
       if (pc.signalingState !== 'have-local-offer') return;
       await pc.setRemoteDescription(payload.data as RTCSessionDescriptionInit);
       await addPending(from, pc);
-      if (holdsUnsentTrack(pc) && (pc.signalingState as RTCSignalingState) === 'stable') await sendOffer(from, pc);
+      if (holdsUnsentTrack(pc) && (pc.signalingState as RTCSignalingState) === 'stable') await makeOffer(from, pc);
     } else if (kind === 'ice') {
       if (pc.remoteDescription) await pc.addIceCandidate(payload.data as RTCIceCandidateInit).catch(() => {});
       else bk.pending.get(from)?.push(payload.data as RTCIceCandidateInit);
@@ -270,10 +286,7 @@ async function handleSignal(store: Store, from: string, payload: SignalPayload):
 /** A received VOICE_SIGNAL, handled after any earlier one from the same peer. */
 export function onSignal(store: Store, from: string, payload: unknown): Promise<void> {
   if (!from || !payload || typeof payload !== 'object' || (payload as SignalPayload).data === undefined) return Promise.resolve();
-  const before = bk.queues.get(from) ?? Promise.resolve();
-  const next = before.then(() => handleSignal(store, from, payload as SignalPayload));
-  bk.queues.set(from, next);
-  return next;
+  return enqueue(from, () => handleSignal(store, from, payload as SignalPayload));
 }
 
 /** Puts this audio track on every connection's audio sender, mixed with the screen's sound while it is shared. */
