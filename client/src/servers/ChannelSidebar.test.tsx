@@ -216,3 +216,25 @@ describe('voice rows', () => {
     }
   });
 });
+
+describe('voice events of the shown server', () => {
+  test('VOICE_REDIRECT joins the sub-channel and says so; a refused join toasts its reason once', async () => {
+    const toast = (await import('react-hot-toast')).default;
+    const { useVoiceStore } = await import('../voice');
+    const { useGatewayStore } = await import('../core/gateway/gateway');
+    const join = vi.spyOn(useVoiceStore.getState(), 'join').mockResolvedValue();
+    useVoiceStore.setState({ join });
+    const success = vi.spyOn(toast, 'success');
+    const error = vi.spyOn(toast, 'error');
+    serve({ channels: [ch('10', 'Salon vocal', 'voice')] });
+    renderSidebar();
+    await screen.findByRole('button', { name: /Salon vocal/ });
+    const emit = (m: Record<string, unknown>) => useGatewayStore.getState().handlers.get(String(m.type))?.forEach((h) => h(m as never));
+    emit({ type: 'VOICE_REDIRECT', channel_id: 55 });
+    expect(join).toHaveBeenCalledWith('55', '1');
+    expect(success).toHaveBeenCalledWith('Redirigé vers un sous-canal vocal');
+    emit({ type: 'VOICE_JOIN_ERROR', reason: 'channel_full', current: 3, limit: 3 });
+    emit({ type: 'VOICE_JOIN_ERROR', reason: 'not_found' });
+    expect(error.mock.calls).toEqual([['Canal plein (3/3 places)', { id: 'Canal plein (3/3 places)' }]]);
+  });
+});
