@@ -323,7 +323,9 @@ describe('camera, screen and audio switching', () => {
     await store().shareScreen();
     expect(store().error).toBeNull();
     restores.push(setVoiceDeps({ getDisplayMedia: () => Promise.reject(new Error('panne')) }));
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     await store().shareScreen();
+    expect(warn).toHaveBeenCalledWith("[voice] partage d'écran", expect.any(Error));
     expect(store().error).toBe("Impossible de partager l'écran");
   });
 });
@@ -413,4 +415,15 @@ describe('mute, deafen, push-to-talk and priority', () => {
     expect(store().roomParticipants['10']!.map((p) => p.userId)).toEqual(['7', '5']);
     expect(useGatewayStore.getState().handlers.get('VOICE_SIGNAL')).toBeUndefined();
   });
+});
+
+test('signing out ends the session, microphone included, and forgets the rooms', async () => {
+  const { registerVoice } = await import('./register');
+  const { runSignOutResets } = await import('../core/session/signOutReset');
+  registerVoice();
+  await joined({ peers: ['7'] });
+  runSignOutResets();
+  expect(mic.stopped).toBe(true);
+  expect(ofType('VOICE_LEAVE')).toHaveLength(1);
+  expect(store()).toMatchObject({ joined: false, roomParticipants: {} });
 });
