@@ -155,8 +155,12 @@ describe('joining', () => {
   test('a reconnected gateway closes the connections and joins again with the same password', async () => {
     await joined({ peers: ['7'], password: 'secret' });
     const old = pcOf('7');
+    receive({ type: 'VOICE_USER_JOINED', channel_id: '12', user_id: '8', username: 'huit' });
     sent.length = 0;
     for (const cb of useGatewayStore.getState()._openCallbacks) cb();
+    expect(store().roomParticipants).toEqual({});
+    receive({ type: 'VOICE_EXISTING_PEERS', channel_id: '12', peers: [{ user_id: '8', username: 'huit', screen: true }] });
+    expect(store().activeStreams).toEqual({ '8': { userId: '8', username: 'huit', channelId: '12' } });
     expect(old.closed).toBe(true);
     expect(store().peers).toEqual([]);
     expect(sent[0]).toEqual({ type: 'VOICE_JOIN', channel_id: '10', password: 'secret' });

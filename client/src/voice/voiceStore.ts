@@ -149,6 +149,13 @@ export const useVoiceStore = create<VoiceState>()((set, get) => {
             return id ? [flagsOf(p, id)] : [];
           });
           setParticipants(channel, list);
+          // A greeting after a reconnection is also how live screens already running are learnt again.
+          const live = list.filter((p) => p.screen);
+          if (live.length) {
+            const streams = { ...get().activeStreams };
+            for (const p of live) streams[p.userId] = { userId: p.userId, username: p.username, channelId: channel };
+            set({ activeStreams: streams });
+          }
         }),
         on('VOICE_USER_JOINED', (m) => {
           const channel = str(m.channel_id);
@@ -190,8 +197,10 @@ export const useVoiceStore = create<VoiceState>()((set, get) => {
           delete rest[id];
           set({ activeStreams: rest });
         }),
-        // A new gateway connection is a new participant for the service: start the mesh over.
+        // A new connection is greeted with every occupied room: rooms emptied meanwhile must not linger.
+        // While joined, the service sees a new participant: start the mesh over.
         onOpen(() => {
+          set({ roomParticipants: {}, activeStreams: {} });
           if (!get().joined) return;
           closeAllPeers(store);
           sendJoin();
