@@ -19,6 +19,7 @@ import { channelRoutes } from './routes/channels.js';
 import { controlRoutes } from './routes/control.js';
 import { dmRoutes } from './routes/dms.js';
 import { e2eRoutes } from './routes/e2e.js';
+import { forumMediaRoutes, forumRoutes } from './routes/forum.js';
 import { friendRoutes } from './routes/friends.js';
 import { groupRoutes } from './routes/groups.js';
 import { linkPreviewRoutes } from './routes/linkPreviews.js';
@@ -30,7 +31,9 @@ import { scheduledRoutes } from './routes/scheduled.js';
 import { searchRoutes } from './routes/search.js';
 import { serverRoutes } from './routes/servers.js';
 import { stickerRoutes } from './routes/stickers.js';
+import { taskRoutes } from './routes/tasks.js';
 import { tenorRoutes } from './routes/tenor.js';
+import { threadRoutes } from './routes/threads.js';
 import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploads.js';
 import { userRoutes } from './routes/users.js';
 import { voiceRoutes } from './routes/voice.js';
@@ -88,12 +91,16 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       searchRoutes(api, ctx);
       stickerRoutes(api, ctx);
       voiceRoutes(api, ctx);
+      threadRoutes(api, ctx);
+      forumRoutes(api, ctx);
+      taskRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },
   );
 
   uploadRoutes(app, ctx);
+  forumMediaRoutes(app, ctx);
   ctx.gateway = gatewayRoutes(app, () => ctx.state);
   if (options.control) {
     await controlRoutes(app, ctx);

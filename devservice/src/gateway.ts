@@ -7,6 +7,7 @@ import { onDelivery, publish, type GatewayEvent } from './domain/events.js';
 import { deliverPending } from './domain/reminders.js';
 import { relayGroupTyping } from './domain/groups.js';
 import { takeTicket } from './domain/sessions.js';
+import { relayThreadTyping } from './domain/threads.js';
 import type { State } from './domain/state.js';
 import type { User } from './domain/users.js';
 import { voiceClosed, voiceFrame, voiceGreeting, type VoiceLink } from './domain/voice.js';
@@ -185,6 +186,9 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
         } else if (msg.type === 'TYPING_START') {
           const channelId = idOf(msg.channel_id) || idOf(msg.conversation_id);
           if (channelId) gw.onTyping(userId, channelId);
+        } else if (msg.type === 'THREAD_TYPING') {
+          const threadId = idOf(msg.thread_id);
+          if (threadId) relayThreadTyping(state(), userId, threadId);
         } else if (msg.type === 'TYPING') {
           const dmId = idOf(msg.conversation_id);
           if (dmId && !relayDmTyping(state(), userId, dmId)) relayGroupTyping(state(), userId, dmId);

@@ -3,6 +3,7 @@ import { addUser } from './users.js';
 import { createState, type State } from './state.js';
 import { seedHistory } from './demoHistory.js';
 import { seedDirect } from './demoDirect.js';
+import { seedThreadsAndForum } from './demoThreads.js';
 import { storeUpload } from './uploads.js';
 import { addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
 import { PERM } from './permissions.js';
@@ -50,6 +51,7 @@ function seedCafe(state: State) {
   addChannel(state, { id: '10', server_id: server.id, name: 'Salon vocal', type: 'voice', category_id: cat.id, position: 3 });
   addInvite(state, { server_id: server.id, inviter_id: '1', code: CAFE_INVITE });
   seedComposerDemo(state, server.id);
+  seedThreadsAndForum(state, server.id, '7', '9');
 }
 
 const EMOJI_SVG = (fill: string, glyph: string) =>

@@ -3,6 +3,7 @@ import { createCodes, type Codes } from './codes.js';
 import { createCommunity, type Community } from './community.js';
 import { createDms, type Dms } from './dms.js';
 import { createE2e, type E2e } from './e2e.js';
+import { createForum, type Forum } from './forum.js';
 import { createFriends, type Friends } from './friends.js';
 import { createGroups, type Groups } from './groups.js';
 import { createIds, type Ids } from './ids.js';
@@ -12,7 +13,9 @@ import { createReads, type Reads } from './reads.js';
 import { createScheduled, type Scheduled } from './scheduled.js';
 import { createSessions, type Sessions } from './sessions.js';
 import { createStickers, type Stickers } from './stickers.js';
+import { createTasks, type Tasks } from './tasks.js';
 import { createTesting, type Testing } from './testing.js';
+import { createThreads, type Threads } from './threads.js';
 import { createUploads, type Uploads } from './uploads.js';
 import { createUsers, type Users } from './users.js';
 import { createVoice, type Voice } from './voice.js';
@@ -43,6 +46,12 @@ export interface State {
   /** server stickers */
   stickers: Stickers;
   testing: Testing;
+  /** threads of text channels */
+  threads: Threads;
+  /** forum posts and the tags forum channels offer */
+  forum: Forum;
+  /** channel task boards */
+  tasks: Tasks;
   /** who is connected to which voice channel */
   voice: Voice;
 }
@@ -66,6 +75,9 @@ export function createState(): State {
     uploads: createUploads(),
     stickers: createStickers(),
     testing: createTesting(),
+    threads: createThreads(),
+    forum: createForum(),
+    tasks: createTasks(),
     voice: createVoice(),
   };
 }

@@ -81,9 +81,36 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
     return (ex().saved.get(user.id) ?? [])
       .flatMap((s) => {
         const found = readableBy(st(), s.message_id, user.id);
-        return found ? [{ ...s, message: viewOf(st(), found, user.id) }] : [];
+        if (!found) return [];
+        const v = viewOf(st(), found, user.id);
+        const ch = s.server_id ? st().community.channels.get(s.channel_id) : undefined;
+        return [
+          {
+            id: `${user.id}:${s.message_id}`,
+            message_id: s.message_id,
+            channel_id: s.channel_id,
+            server_id: s.server_id,
+            server_name: s.server_id ? (st().community.servers.get(s.server_id)?.name ?? null) : null,
+            channel_name: ch?.name ?? null,
+            author_username: v.author_username,
+            author_avatar: v.author_avatar,
+            content: v.content,
+            created_at: v.created_at,
+            saved_at: s.saved_at,
+            attachments: v.attachments.map((a) => ({ url: a.url, filename: a.filename, content_type: a.content_type, size: a.size })),
+          },
+        ];
       })
       .reverse();
+  });
+
+  app.delete('/saved/:mid', async (req) => {
+    const user = currentUser(ctx, req);
+    const list = ex().saved.get(user.id) ?? [];
+    const i = list.findIndex((s) => s.message_id === params(req).mid);
+    if (i < 0) throw fail(404, 'Message introuvable');
+    list.splice(i, 1);
+    return { ok: true };
   });
 
   app.post('/messages/:mid/translate', async (req) => {

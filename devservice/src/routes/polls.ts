@@ -1,8 +1,10 @@
 import type { FastifyInstance } from 'fastify';
 import { channelOfServer, requirePost } from '../domain/access.js';
 import { postMessage } from '../domain/chat.js';
+import { memberIds } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
-import { pollView, type PollRec } from '../domain/polls.js';
+import { publish } from '../domain/events.js';
+import { pollEnded, pollView, type PollRec } from '../domain/polls.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
@@ -47,6 +49,40 @@ export function pollRoutes(app: FastifyInstance, ctx: Ctx) {
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, user.id);
     const poll = st().polls.get(params(req).pid!);
     if (!poll || poll.channel_id !== ch.id) throw fail(404, 'Sondage introuvable');
+    return pollView(poll, user.id);
+  });
+
+  const pollOf = (req: import('fastify').FastifyRequest, userId: string) => {
+    const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, userId);
+    const poll = st().polls.get(params(req).pid!);
+    if (!poll || poll.channel_id !== ch.id) throw fail(404, 'Sondage introuvable');
+    return poll;
+  };
+
+  // One vote per user: a multiple-choice poll takes several options in that one vote.
+  app.post('/servers/:sid/channels/:cid/polls/:pid/vote', async (req) => {
+    const user = currentUser(ctx, req);
+    const poll = pollOf(req, user.id);
+    if (pollEnded(poll)) throw fail(400, 'Ce sondage est terminé');
+    const ids = bodyOf(req).option_ids;
+    if (!Array.isArray(ids) || ids.length === 0 || ids.some((i) => typeof i !== 'string' && typeof i !== 'number')) throw fail(400, 'Options invalides');
+    const chosen = [...new Set(ids.map(String))];
+    if (!poll.multiple_choice && chosen.length > 1) throw fail(400, 'Une seule option possible');
+    const options = chosen.map((id) => poll.options.find((o) => o.id === id));
+    if (options.some((o) => !o)) throw fail(400, 'Option inconnue');
+    if (poll.options.some((o) => o.voters.has(user.id))) throw fail(409, 'Tu as déjà voté');
+    for (const o of options) o!.voters.add(user.id);
+    publish(memberIds(st(), poll.server_id), { type: 'POLL_VOTE', poll_id: poll.id, channel_id: poll.channel_id, server_id: poll.server_id });
+    return pollView(poll, user.id);
+  });
+
+  app.post('/servers/:sid/channels/:cid/polls/:pid/close', async (req) => {
+    const user = currentUser(ctx, req);
+    const poll = pollOf(req, user.id);
+    if (poll.creator_id !== user.id) throw fail(403, 'Seul le créateur peut terminer le sondage');
+    if (pollEnded(poll)) throw fail(400, 'Ce sondage est terminé');
+    poll.ends_at = new Date().toISOString();
+    publish(memberIds(st(), poll.server_id), { type: 'POLL_CLOSED', poll_id: poll.id, channel_id: poll.channel_id, server_id: poll.server_id });
     return pollView(poll, user.id);
   });
 }

@@ -15,7 +15,7 @@ describe('direct messages in the message actions', () => {
     expect((await alice('POST', '/saved', { message_id: mid })).status).toBe(201);
     expect((await dave('POST', '/saved', { message_id: mid })).status).toBe(404);
     const [saved] = (await alice('GET', '/saved')).json;
-    expect(saved).toMatchObject({ message_id: mid, channel_id: dm, server_id: null, message: { content: 'Message privé de bob', author_username: 'bob' } });
+    expect(saved).toMatchObject({ message_id: mid, channel_id: dm, server_id: null, server_name: null, content: 'Message privé de bob', author_username: 'bob' });
   });
 
   test('a participant forwards one to a text channel: members see "from bob" live', async () => {

@@ -11,7 +11,7 @@ async function signedIn() {
 }
 
 describe('save, translate, remind', () => {
-  test('saving twice keeps one entry; the saved list shows the message; outsiders and unknown ids get 404', async () => {
+  test('saving twice keeps one entry; the saved list gives flat items; outsiders and unknown ids get 404; removing takes it out', async () => {
     const { alice, dave, posted } = await signedIn();
     const m = await posted(alice, 'à garder');
     const body = { message_id: m.id, channel_id: '7', server_id: '1' };
@@ -19,10 +19,25 @@ describe('save, translate, remind', () => {
     expect((await alice('POST', '/saved', body)).status).toBe(201);
     const saved = (await alice('GET', '/saved')).json;
     expect(saved).toHaveLength(1);
-    expect(saved[0]).toMatchObject({ message_id: m.id, message: { content: 'à garder' } });
+    expect(saved[0]).toMatchObject({
+      message_id: m.id,
+      channel_id: '7',
+      server_id: '1',
+      server_name: 'Quillnest Café',
+      channel_name: 'général',
+      author_username: 'alice',
+      content: 'à garder',
+      attachments: [],
+    });
+    expect(typeof saved[0].saved_at).toBe('string');
+    expect(saved[0].message).toBeUndefined();
     expect((await dave('POST', '/saved', body)).status).toBe(404);
     expect((await alice('POST', '/saved', { message_id: '999999' })).status).toBe(404);
     expect((await alice('POST', '/saved', {})).status).toBe(400);
+    expect((await dave('DELETE', `/saved/${m.id}`)).status).toBe(404);
+    expect((await alice('DELETE', `/saved/${m.id}`)).status).toBe(200);
+    expect((await alice('GET', '/saved')).json).toEqual([]);
+    expect((await alice('DELETE', `/saved/${m.id}`)).status).toBe(404);
   });
 
   test('translation is deterministic, keeps unknown words and refuses a bad language or an empty message', async () => {
