@@ -59,7 +59,8 @@ function Tile(p: TileProps) {
     const el = ref.current;
     if (!el || !showVideo || !p.stream) return;
     if (el.srcObject !== p.stream) el.srcObject = p.stream;
-    el.play().catch(() => {});
+    // older engines return nothing from play()
+    void el.play()?.catch(() => {});
   }, [showVideo, p.stream, track]);
   return (
     <figure

@@ -15,7 +15,8 @@ function PeerAudio({ peer, volume }: { peer: PeerRecord; volume: number }) {
     const el = ref.current;
     if (!el || !peer.stream) return;
     if (el.srcObject !== peer.stream) el.srcObject = peer.stream;
-    el.play().catch(() => {});
+    // older engines return nothing from play()
+    void el.play()?.catch(() => {});
     const output = localStorage.getItem('qn_audio_output');
     const sink = el as HTMLAudioElement & { setSinkId?: (id: string) => Promise<void> };
     if (output && typeof sink.setSinkId === 'function') sink.setSinkId(output).catch(() => {});
