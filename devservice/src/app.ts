@@ -36,6 +36,8 @@ import { tenorRoutes } from './routes/tenor.js';
 import { threadRoutes } from './routes/threads.js';
 import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploads.js';
 import { userRoutes } from './routes/users.js';
+import { serverSettingsRoutes } from './routes/serverSettings.js';
+import { roleRoutes } from './routes/roles.js';
 import { voiceRoutes } from './routes/voice.js';
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -94,6 +96,8 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       threadRoutes(api, ctx);
       forumRoutes(api, ctx);
       taskRoutes(api, ctx);
+      serverSettingsRoutes(api, ctx);
+      roleRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },

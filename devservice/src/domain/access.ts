@@ -19,7 +19,54 @@ export function permissionsOf(state: Reader, serverId: string, userId: string): 
   return set;
 }
 
+/**
+ * What a user may do in one channel: the server set, then the channel's overrides — @everyone's, then the
+ * member's roles taken together (denials, then allowances), then the member's own. The owner and
+ * ADMINISTRATOR pass over every override.
+ */
+export function channelPermissionsOf(state: Reader, channelId: string, userId: string): bigint {
+  const ch = state.community.channels.get(channelId);
+  if (!ch) return 0n;
+  let set = permissionsOf(state, ch.server_id, userId);
+  if (set === ALL_PERMISSIONS || (set & 1n) !== 0n) return ALL_PERMISSIONS;
+  const overrides = state.community.overrides.get(channelId);
+  if (!overrides || overrides.size === 0) return set;
+  const member = membersOf(state, ch.server_id).get(userId);
+  const apply = (allow: bigint, deny: bigint) => (set = (set & ~deny) | allow);
+  const everyone = rolesOf(state, ch.server_id).find((r) => r.is_everyone);
+  const ev = everyone && overrides.get(everyone.id);
+  if (ev) apply(BigInt(ev.allow), BigInt(ev.deny));
+  let allow = 0n;
+  let deny = 0n;
+  for (const rid of member?.role_ids ?? []) {
+    const o = overrides.get(rid);
+    if (o && o.target_type === 'role') {
+      allow |= BigInt(o.allow);
+      deny |= BigInt(o.deny);
+    }
+  }
+  apply(allow, deny);
+  const own = overrides.get(userId);
+  if (own && own.target_type === 'member') apply(BigInt(own.allow), BigInt(own.deny));
+  return set;
+}
+
 export const can = (state: Reader, serverId: string, userId: string, bit: number) => hasBit(permissionsOf(state, serverId, userId), bit);
+
+/** The right in this channel, overrides applied. */
+export const canIn = (state: Reader, ch: ChannelRec, userId: string, bit: number) => hasBit(channelPermissionsOf(state, ch.id, userId), bit);
+export const canAnyIn = (state: Reader, ch: ChannelRec, userId: string, ...bits: number[]) => bits.some((b) => canIn(state, ch, userId, b));
+
+/** Rank of a member's highest role (@everyone is 0); the owner outranks everyone. */
+export function rankOf(state: Reader, serverId: string, userId: string): number {
+  const server = state.community.servers.get(serverId);
+  if (server?.owner_id === userId) return Number.POSITIVE_INFINITY;
+  const member = membersOf(state, serverId).get(userId);
+  if (!member) return -1;
+  return rolesOf(state, serverId)
+    .filter((r) => member.role_ids.includes(r.id))
+    .reduce((top, r) => Math.max(top, r.position), 0);
+}
 
 /** Any one of these rights will do. */
 export const canAny = (state: Reader, serverId: string, userId: string, ...bits: number[]) =>
@@ -48,13 +95,13 @@ export function channelForMember(state: Reader, channelId: string, userId: strin
 /** May this user see this channel (and follow its live events)? */
 export function canSeeChannel(state: Reader, userId: string, channelId: string): boolean {
   const ch = state.community.channels.get(channelId);
-  return !!ch && isMember(state, ch.server_id, userId);
+  return !!ch && isMember(state, ch.server_id, userId) && canIn(state, ch, userId, PERM.VIEW_CHANNEL);
 }
 
 /** The channel, when the user may see it; the same 404 otherwise. */
 export function visibleChannel(state: Reader, channelId: string, userId: string): ChannelRec {
   const ch = state.community.channels.get(channelId);
-  if (!ch || !isMember(state, ch.server_id, userId)) throw fail(404, 'Canal introuvable');
+  if (!ch || !canSeeChannel(state, userId, channelId)) throw fail(404, 'Canal introuvable');
   return ch;
 }
 
@@ -64,10 +111,10 @@ const POSTABLE = new Set(['text', 'announcement']);
 export function requirePost(state: Reader, ch: ChannelRec, userId: string): void {
   if (!POSTABLE.has(ch.type)) throw fail(400, 'Ce canal ne reçoit pas de messages');
   if (ch.archived) throw fail(403, 'Ce canal est archivé');
-  if (ch.type === 'announcement' && !canAny(state, ch.server_id, userId, PERM.MANAGE_MESSAGES, PERM.SEND_ANNOUNCEMENTS)) {
+  if (ch.type === 'announcement' && !canAnyIn(state, ch, userId, PERM.MANAGE_MESSAGES, PERM.SEND_ANNOUNCEMENTS)) {
     throw fail(403, "Seuls les modérateurs peuvent publier dans ce canal d'annonces");
   }
-  if (!can(state, ch.server_id, userId, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
+  if (!canIn(state, ch, userId, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
 }
 
 export function mayStillPost(state: Reader, ch: ChannelRec | undefined, userId: string): ch is ChannelRec {

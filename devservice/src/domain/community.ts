@@ -14,17 +14,73 @@ export interface ServerRec {
   banner: string | null;
   owner_id: string;
   created_at: string;
+  description: string;
+  welcome_message: string | null;
+  is_public: boolean;
+  server_category: string | null;
+  system_channel_id: string | null;
+  rules_channel_id: string | null;
+  afk_channel_id: string | null;
+  /** seconds */
+  afk_timeout: number;
+  vanity_url: string | null;
+  content_filter: 'none' | 'no_role' | 'all';
+  verification_enabled: boolean;
+  verification_rules: string | null;
 }
 
 export interface RoleRec {
   id: string;
   server_id: string;
   name: string;
-  color: string | null;
+  /** 24-bit RGB, or null */
+  color: number | null;
   /** a permission set below 2^53 */
   permissions: number;
   position: number;
   is_everyone: boolean;
+  hoisted: boolean;
+  mentionable: boolean;
+}
+
+export interface BanRec {
+  user_id: string;
+  reason: string | null;
+  banned_at: string;
+}
+
+/** A bot is a user of its own; only the token's hash is kept. */
+export interface BotRec {
+  bot_user_id: string;
+  server_id: string;
+  name: string;
+  token_hash: string;
+}
+
+export interface WebhookRec {
+  id: string;
+  server_id: string;
+  channel_id: string;
+  name: string;
+  avatar: string | null;
+  token_hash: string;
+  token_preview: string;
+}
+
+export interface ClanTagRec {
+  id: string;
+  server_id: string;
+  name: string;
+  color: number | null;
+  created_at: string;
+}
+
+/** `allow` and `deny` are disjoint permission sets below 2^53. */
+export interface OverrideRec {
+  target_id: string;
+  target_type: 'role' | 'member';
+  allow: number;
+  deny: number;
 }
 
 export interface MemberRec {
@@ -103,6 +159,17 @@ export interface Community {
   serverNotif: Map<string, Map<string, { level: string; muted: boolean }>>;
   /** user id -> channel id -> {level, muted} */
   channelNotif: Map<string, Map<string, { level: string; muted: boolean }>>;
+  /** server id -> user id -> ban */
+  bans: Map<string, Map<string, BanRec>>;
+  /** bot user id -> bot */
+  bots: Map<string, BotRec>;
+  webhooks: Map<string, WebhookRec>;
+  /** clan tags by id */
+  tags: Map<string, ClanTagRec>;
+  /** server id -> user id -> tag ids */
+  memberTags: Map<string, Map<string, Set<string>>>;
+  /** channel id -> target id -> override */
+  overrides: Map<string, Map<string, OverrideRec>>;
 }
 
 export function createCommunity(): Community {
@@ -120,6 +187,12 @@ export function createCommunity(): Community {
     emojis: new Map(),
     serverNotif: new Map(),
     channelNotif: new Map(),
+    bans: new Map(),
+    bots: new Map(),
+    webhooks: new Map(),
+    tags: new Map(),
+    memberTags: new Map(),
+    overrides: new Map(),
   };
 }
 
@@ -172,6 +245,18 @@ export function addServer(state: Scope, input: { name: string; owner_id: string;
     banner: null,
     owner_id: input.owner_id,
     created_at: new Date().toISOString(),
+    description: '',
+    welcome_message: null,
+    is_public: false,
+    server_category: null,
+    system_channel_id: null,
+    rules_channel_id: null,
+    afk_channel_id: null,
+    afk_timeout: 300,
+    vanity_url: null,
+    content_filter: 'none',
+    verification_enabled: false,
+    verification_rules: null,
   };
   state.community.servers.set(server.id, server);
   addRole(state, { server_id: server.id, name: '@everyone', permissions: EVERYONE_DEFAULT, position: 0, is_everyone: true });
@@ -179,8 +264,11 @@ export function addServer(state: Scope, input: { name: string; owner_id: string;
   return server;
 }
 
-export function addRole(state: Scope, input: Omit<RoleRec, 'id' | 'color'> & { id?: string; color?: string | null }): RoleRec {
-  const role: RoleRec = { color: null, ...input, id: input.id ?? state.ids.next() };
+export function addRole(
+  state: Scope,
+  input: Omit<RoleRec, 'id' | 'color' | 'hoisted' | 'mentionable'> & { id?: string; color?: number | null; hoisted?: boolean; mentionable?: boolean },
+): RoleRec {
+  const role: RoleRec = { color: null, hoisted: false, mentionable: false, ...input, id: input.id ?? state.ids.next() };
   state.community.roles.set(role.id, role);
   return role;
 }
@@ -269,11 +357,14 @@ export function channelFor(state: Reader, ch: ChannelRec, userId: string) {
   return { ...channelView(ch), hidden: state.community.hidden.get(userId)?.has(ch.id) ?? false };
 }
 
+/** The server record as clients read it: the inactivity delay also under its historical name. */
+export const serverView = (server: ServerRec) => ({ ...server, afk_timeout_minutes: server.afk_timeout });
+
 export function serverDetail(state: Reader, server: ServerRec, userId: string) {
   const boosts = state.community.boosts.get(server.id)?.size ?? 0;
   const members = membersOf(state, server.id);
   return {
-    server,
+    server: { ...serverView(server), boost_level: boostLevel(boosts), boost_count: boosts },
     channels: channelsOf(state, server.id).map((c) => channelFor(state, c, userId)),
     roles: rolesOf(state, server.id),
     my_role_ids: members.get(userId)?.role_ids ?? [],

@@ -40,7 +40,7 @@ export const CAFE_INVITE = 'quillnest-cafe';
 
 function seedCafe(state: State) {
   const server = addServer(state, { id: '1', name: 'Quillnest Café', owner_id: '1' });
-  const mod = addRole(state, { id: '3', server_id: server.id, name: 'Modérateur', permissions: 2 ** PERM.MANAGE_MESSAGES, position: 1, is_everyone: false });
+  const mod = addRole(state, { id: '3', server_id: server.id, name: 'Modérateur', color: 0x3ba55c, permissions: 2 ** PERM.MANAGE_MESSAGES, position: 1, is_everyone: false, hoisted: true });
   addMember(state, server.id, '2', [mod.id]);
   addMember(state, server.id, '3');
   const cat = addCategory(state, { id: '4', server_id: server.id, name: 'Général', position: 0 });

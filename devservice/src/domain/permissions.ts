@@ -1,13 +1,21 @@
 /** Bit positions of the permission set (values below 2^53). */
 export const PERM = {
   ADMINISTRATOR: 0,
+  MANAGE_SERVER: 2,
+  MANAGE_WEBHOOKS: 4,
   MANAGE_EMOJIS: 5,
+  MANAGE_BOTS: 6,
   CREATE_INVITE: 9,
   KICK_MEMBERS: 12,
+  BAN_MEMBERS: 13,
+  MANAGE_ROLES_BELOW: 15,
+  MANAGE_ROLES: 16,
+  VIEW_CHANNEL: 18,
   MANAGE_CHANNELS: 19,
   SEND_MESSAGES: 20,
   MANAGE_MESSAGES: 22,
   ATTACH_FILES: 24,
+  CONNECT_VOICE: 38,
   ADD_REACTIONS: 29,
   MANAGE_PINS: 32,
   SEND_ANNOUNCEMENTS: 51,
@@ -24,4 +32,13 @@ export const ALL_PERMISSIONS = (1n << 53n) - 1n;
 
 export function hasBit(set: bigint, bit: number): boolean {
   return (set & 1n) !== 0n || (set & (1n << BigInt(bit))) !== 0n;
+}
+
+/** Largest permission set. */
+export const MAX_SET = 2 ** 53 - 1;
+
+/** A permission set from the wire: an integer 0..2^53-1 (a numeric string is read too), else undefined. */
+export function readSet(v: unknown): number | undefined {
+  const n = typeof v === 'string' && /^\d{1,16}$/.test(v) ? Number(v) : v;
+  return Number.isSafeInteger(n) && (n as number) >= 0 && (n as number) <= MAX_SET ? (n as number) : undefined;
 }

@@ -1,6 +1,6 @@
 // Voice channels: who is connected where, their state, and the relay of peer-to-peer signalling.
 // Media never pass through the service; it only tracks membership and forwards offers, answers and candidates.
-import { can, canSeeChannel } from './access.js';
+import { canIn, canSeeChannel } from './access.js';
 import { addChannel, channelView, memberIds, membersOf, rolesOf, type ChannelRec, type Community } from './community.js';
 import { publish, type GatewayEvent } from './events.js';
 import type { Ids } from './ids.js';
@@ -97,7 +97,7 @@ export function voiceJoin(state: Scope, link: VoiceLink, channelId: string, pass
   const ch = state.community.channels.get(channelId);
   const refuse = (reason: string, extra: Record<string, unknown> = {}) => link.send({ type: 'VOICE_JOIN_ERROR', channel_id: channelId, reason, ...extra });
   if (!ch || !canSeeChannel(state, userId, channelId)) return refuse('not_found');
-  if (!can(state, ch.server_id, userId, CONNECT_VOICE)) return refuse('forbidden');
+  if (!canIn(state, ch, userId, CONNECT_VOICE)) return refuse('forbidden');
   if (!isVoiceLike(ch.type) || ch.archived) return refuse('not_voice');
   const others = participantsIn(state, channelId).filter(([id]) => id !== userId).length;
   if (ch.user_limit && ch.user_limit > 0 && others >= ch.user_limit) return refuse('channel_full', { current: others, limit: ch.user_limit });

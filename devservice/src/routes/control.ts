@@ -8,6 +8,7 @@ import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { logCall } from '../domain/friends.js';
 import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
+import { banMember } from '../domain/serverAdmin.js';
 import { voiceSnapshot } from '../domain/voice.js';
 import type { Ctx } from '../http/context.js';
 import { str } from '../http/request.js';
@@ -105,6 +106,14 @@ function routes(app: FastifyInstance, ctx: Ctx) {
     const at = typeof b.at === 'number' && Number.isInteger(b.at) ? b.at : undefined;
     if (typeof b.message_id !== 'string' || !tamperE2eMessage(ctx.state, b.message_id, at)) throw fail(404, 'Message chiffré introuvable');
     return { ok: true };
+  });
+
+  app.post('/__test/bans', async (req) => {
+    const b = (req.body ?? {}) as Record<string, unknown>;
+    const serverId = str(b, 'server_id');
+    const userId = str(b, 'user_id');
+    if (!serverId || !userId || !ctx.state.users.byId.has(userId)) throw fail(400, 'server_id et user_id attendus');
+    return banMember(ctx.state, serverId, userId, str(b, 'reason') ?? null);
   });
 
   app.get('/__test/requests', async () => ({ requests: ctx.state.testing.requests }));

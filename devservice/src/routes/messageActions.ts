@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { can } from '../domain/access.js';
+import { canIn } from '../domain/access.js';
 import { messageView, postMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
 import { isMember } from '../domain/community.js';
 import { dmMessageView, isParticipant, type DmMessageRec } from '../domain/dms.js';
@@ -130,7 +130,7 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!target || !isMember(st(), target.server_id, user.id)) throw fail(404, 'Canal introuvable');
     if (target.type !== 'text') throw fail(400, 'Ce canal ne reçoit pas de messages');
     if (target.archived) throw fail(403, 'Ce canal est archivé');
-    if (!can(st(), target.server_id, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
+    if (!canIn(st(), target, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
     if (!msg.content && msg.attachments.length === 0) throw fail(400, 'Message vide');
     // the files go along: whoever sees the target channel may fetch them
     for (const a of msg.attachments) uploadOfUrl(st().uploads, a.url)?.channels.add(target.id);

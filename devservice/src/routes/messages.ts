@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
-import { canAny, channelOfServer, requirePost } from '../domain/access.js';
+import { canAnyIn, channelOfServer, requirePost } from '../domain/access.js';
 import { channelMessages, messageView, postMessage, recordEdit, removeMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
 import { isMember, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
@@ -50,7 +50,8 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!msg || msg.channel_id !== ch.id) throw fail(404, 'Message introuvable');
     return msg;
   };
-  const may = (serverId: string, userId: string, ...bits: number[]) => canAny(st(), serverId, userId, ...bits);
+  // Rights here are the channel's: its overrides apply.
+  const may = (ch: ChannelRec, userId: string, ...bits: number[]) => canAnyIn(st(), ch, userId, ...bits);
 
   app.get('/servers/:sid/channels/:cid/messages', async (req) => {
     const user = currentUser(ctx, req);
@@ -96,7 +97,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
       expires_at = new Date(Date.now() + (s as number) * 1000).toISOString();
     }
     const slowKey = `${ch.id}:${user.id}`;
-    if (ch.slowmode_delay > 0 && !may(ch.server_id, user.id, PERM.MANAGE_MESSAGES, PERM.MANAGE_CHANNELS)) {
+    if (ch.slowmode_delay > 0 && !may(ch, user.id, PERM.MANAGE_MESSAGES, PERM.MANAGE_CHANNELS)) {
       const last = st().chat.lastPost.get(slowKey);
       const wait = last === undefined ? 0 : Math.ceil((last + ch.slowmode_delay * 1000 - Date.now()) / 1000);
       if (wait > 0) throw fail(429, 'Mode lent actif', { retry_after: wait });
@@ -125,7 +126,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const ch = channelOf(req, user.id);
     const msg = messageOf(req, ch);
-    if (msg.author_id !== user.id && !may(ch.server_id, user.id, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
+    if (msg.author_id !== user.id && !may(ch, user.id, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
     removeMessage(st(), msg);
     publishToChannel(ch.id, { type: 'MESSAGE_DELETE', channel_id: ch.id, message_id: msg.id });
     return reply.status(204).send();
@@ -135,7 +136,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const ch = channelOf(req, user.id);
     const msg = messageOf(req, ch);
-    if (!may(ch.server_id, user.id, PERM.MANAGE_PINS, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
+    if (!may(ch, user.id, PERM.MANAGE_PINS, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
     if (msg.pinned !== pinned) {
       msg.pinned = pinned;
       publishToChannel(ch.id, { type: 'MESSAGE_PIN_UPDATE', channel_id: ch.id, message_id: msg.id, pinned });
@@ -159,7 +160,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const ch = channelOf(req, user.id);
     const msg = messageOf(req, ch);
-    if (!may(ch.server_id, user.id, PERM.ADD_REACTIONS)) throw fail(403, 'Permission refusée');
+    if (!may(ch, user.id, PERM.ADD_REACTIONS)) throw fail(403, 'Permission refusée');
     const emoji = emojiOf(params(req).emoji);
     let users = msg.reactions.get(emoji);
     if (!users) {

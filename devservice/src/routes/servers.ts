@@ -1,5 +1,6 @@
 import type { FastifyInstance } from 'fastify';
 import { canAny, requirePermission } from '../domain/access.js';
+import { INVITE_HOURS, isBanned, requireOutranks } from '../domain/serverAdmin.js';
 import {
   addInvite,
   addMember,
@@ -13,6 +14,7 @@ import {
   rolesOf,
   serverDetail,
   serverForMember,
+  type InviteRec,
 } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
@@ -28,6 +30,13 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
   const com = () => ctx.state.community;
   const toMembers = (serverId: string, event: GatewayEvent) => publish(memberIds(st(), serverId), event);
+  /** An invite by its code, or a server's custom name standing for a lasting, unlimited one. */
+  const inviteOf = (code: string): (InviteRec & { vanity?: boolean }) | undefined => {
+    const inv = com().invites.get(code);
+    if (inv) return inv;
+    const server = [...com().servers.values()].find((s) => s.vanity_url === code);
+    return server && { id: `vanity-${server.id}`, code, server_id: server.id, inviter_id: server.owner_id, uses: 0, max_uses: null, expires_at: null, vanity: true };
+  };
 
   app.get('/servers', async (req) => {
     const user = currentUser(ctx, req);
@@ -62,15 +71,20 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const server = serverForMember(st(), params(req).id!, user.id);
     const roles = rolesOf(st(), server.id).filter((r) => !r.is_everyone);
+    const tags = [...com().tags.values()].filter((t) => t.server_id === server.id);
     return [...membersOf(st(), server.id).values()].map((m) => {
       const u = st().users.byId.get(m.user_id);
+      const mine = com().memberTags.get(server.id)?.get(m.user_id);
       return {
         user_id: m.user_id,
         username: u?.username ?? '',
+        nickname: null,
         avatar: u?.avatar ?? null,
         status: u?.status ?? 'offline',
+        is_owner: m.user_id === server.owner_id,
         joined_at: m.joined_at,
         roles: roles.filter((r) => m.role_ids.includes(r.id)).map((r) => ({ id: r.id, name: r.name, color: r.color })),
+        tags: tags.filter((t) => mine?.has(t.id)).map((t) => ({ id: t.id, name: t.name, color: t.color })),
       };
     });
   });
@@ -82,7 +96,10 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     if (server.owner_id !== user.id && !canAny(st(), server.id, user.id, PERM.KICK_MEMBERS)) throw fail(403, 'Permission refusée');
     if (uid === server.owner_id) throw fail(403, 'Impossible d’expulser le propriétaire');
     if (uid === user.id) throw fail(400, 'Impossible de vous expulser vous-même');
-    if (!removeMember(st(), server.id, uid)) throw fail(404, 'Membre introuvable');
+    if (!membersOf(st(), server.id).has(uid)) throw fail(404, 'Membre introuvable');
+    requireOutranks(st(), server.id, user.id, uid);
+    removeMember(st(), server.id, uid);
+    com().memberTags.get(server.id)?.delete(uid);
     publish([uid], { type: 'MEMBER_KICKED', server_id: server.id });
     toMembers(server.id, { type: 'MEMBER_REMOVE', server_id: server.id, user_id: uid });
     return reply.status(204).send();
@@ -145,7 +162,9 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     requirePermission(st(), serverId, user.id, PERM.CREATE_INVITE);
     const body = bodyOf(req);
     const max_uses = intOr(body.max_uses, 1, 1000, 'Nombre d’utilisations invalide') ?? null;
-    const hours = intOr(body.expires_hours, 1, 24 * 365, 'Durée invalide');
+    const h = body.expires_hours;
+    if (h !== undefined && h !== null && !(INVITE_HOURS as readonly unknown[]).includes(h)) throw fail(400, 'Durée invalide');
+    const hours = (h ?? null) as number | null;
     const inv = addInvite(st(), {
       server_id: serverId,
       inviter_id: user.id,
@@ -155,9 +174,30 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     return reply.status(201).send(inv);
   });
 
+  app.get('/servers/:id/invites', async (req) => {
+    const user = currentUser(ctx, req);
+    const serverId = params(req).id!;
+    requirePermission(st(), serverId, user.id, PERM.CREATE_INVITE);
+    return [...com().invites.values()]
+      .filter((i) => i.server_id === serverId && inviteValid(i))
+      .map((i) => ({ id: i.id, code: i.code, uses: i.uses, max_uses: i.max_uses, expires_at: i.expires_at }));
+  });
+
+  // Anyone who may invite revokes their own links; someone who manages the server, anyone's.
+  app.delete('/servers/:id/invites/:code', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const { id, code } = params(req) as { id: string; code: string };
+    requirePermission(st(), id, user.id, PERM.CREATE_INVITE);
+    const inv = com().invites.get(code);
+    if (!inv || inv.server_id !== id) throw fail(404, 'Invitation introuvable');
+    if (inv.inviter_id !== user.id && !canAny(st(), id, user.id, PERM.MANAGE_SERVER)) throw fail(403, 'Permission refusée');
+    com().invites.delete(code);
+    return reply.status(204).send();
+  });
+
   // Public: the landing page shows it before sign-in.
   app.get('/invites/:code', async (req) => {
-    const inv = com().invites.get(params(req).code!);
+    const inv = inviteOf(params(req).code!);
     const server = inv && inviteValid(inv) ? com().servers.get(inv.server_id) : undefined;
     if (!inv || !server) throw fail(404, 'Invitation invalide ou expirée');
     return { code: inv.code, server: { id: server.id, name: server.name, icon: server.icon, member_count: membersOf(st(), server.id).size } };
@@ -165,12 +205,13 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/servers/join/:code', async (req) => {
     const user = currentUser(ctx, req);
-    const inv = com().invites.get(params(req).code!);
+    const inv = inviteOf(params(req).code!);
     const server = inv && inviteValid(inv) ? com().servers.get(inv.server_id) : undefined;
     if (!inv || !server) throw fail(404, 'Invitation invalide ou expirée');
+    if (isBanned(st(), server.id, user.id)) throw fail(403, 'Tu es banni de ce serveur');
     if (!membersOf(st(), server.id).has(user.id)) {
       addMember(st(), server.id, user.id);
-      inv.uses += 1;
+      if (!inv.vanity) inv.uses += 1;
       toMembers(server.id, { type: 'MEMBER_JOIN', server_id: server.id, user_id: user.id, username: user.username });
       publish([user.id], { type: 'SERVER_UPDATE', server_id: server.id });
     }

@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { can, canFetchUpload, channelOfServer } from '../domain/access.js';
+import { canFetchUpload, canIn, channelOfServer } from '../domain/access.js';
 import { fail } from '../domain/errors.js';
 import { publishToChannel } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
@@ -57,7 +57,7 @@ export function attachmentRoutes(app: FastifyInstance, ctx: Ctx) {
     const msg = st().chat.byId.get(params(req).mid!);
     if (!msg || msg.channel_id !== ch.id) throw fail(404, 'Message introuvable');
     if (msg.author_id !== user.id) throw fail(403, 'Tu ne peux joindre des fichiers qu’à tes propres messages');
-    if (!can(st(), ch.server_id, user.id, PERM.ATTACH_FILES)) throw fail(403, 'Permission refusée');
+    if (!canIn(st(), ch, user.id, PERM.ATTACH_FILES)) throw fail(403, 'Permission refusée');
     const added = await receiveAttachments(req, st().uploads, ch.id);
     msg.attachments.push(...added);
     publishToChannel(ch.id, { type: 'MESSAGE_ATTACHMENT_ADDED', channel_id: ch.id, message_id: msg.id, attachments: added });

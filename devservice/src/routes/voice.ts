@@ -12,6 +12,7 @@ import { bodyOf, params } from '../http/request.js';
 import { intOr, nameField } from './fields.js';
 
 const SLOWMODES = new Set([0, 5, 10, 15, 30, 60, 120, 300, 600, 3600]);
+const FORUM_SORTS = ['latest_activity', 'creation_date', 'most_replies', 'most_reactions'];
 
 /** The ICE configuration for peer connections, and a channel's settings (the voice-like ones among them). */
 export function voiceRoutes(app: FastifyInstance, ctx: Ctx) {
@@ -44,10 +45,24 @@ export function voiceRoutes(app: FastifyInstance, ctx: Ctx) {
         next.slowmode_delay = b.slowmode_delay as number;
       }
     }
+    const forum: { default_sort?: string; require_tag?: boolean } = {};
+    if (ch.type === 'forum') {
+      if (b.default_sort !== undefined) {
+        if (!FORUM_SORTS.includes(b.default_sort as string)) throw fail(400, 'Tri invalide');
+        forum.default_sort = b.default_sort as string;
+      }
+      if (b.require_tag !== undefined) {
+        if (typeof b.require_tag !== 'boolean') throw fail(400, 'Valeur « tag requis » invalide');
+        forum.require_tag = b.require_tag;
+      }
+    }
     let bitrate: number | undefined;
     if (isVoiceLike(ch.type)) {
       if (b.user_limit !== undefined) next.user_limit = intOr(b.user_limit, 0, 99, "Limite d'utilisateurs invalide") || null;
-      if (b.bitrate !== undefined) bitrate = intOr(b.bitrate, 8000, 384_000, 'Débit audio invalide');
+      if (b.bitrate !== undefined) {
+        bitrate = intOr(b.bitrate, 8000, 384_000, 'Débit audio invalide');
+        if (bitrate !== undefined && bitrate % 8000 !== 0) throw fail(400, 'Débit audio invalide');
+      }
       if (ch.type === 'voice') {
         if (b.remove_voice_password === true) next.voice_password_hash = null;
         else if (b.voice_password !== undefined && b.voice_password !== null) {
@@ -66,7 +81,7 @@ export function voiceRoutes(app: FastifyInstance, ctx: Ctx) {
         }
       }
     }
-    Object.assign(ch, next, bitrate !== undefined ? { bitrate } : {});
+    Object.assign(ch, next, forum, bitrate !== undefined ? { bitrate } : {});
     publish(memberIds(ctx.state, sid), { type: 'CHANNEL_UPDATE', server_id: sid, channel: channelView(ch) });
     return channelFor(ctx.state, ch, user.id);
   });
