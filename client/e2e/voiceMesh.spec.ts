@@ -14,7 +14,7 @@ const test = base.extend<{}, { vite: string }>({
         root: clientDir,
         configFile: `${clientDir}/vite.config.ts`,
         logLevel: 'error',
-        server: { port: 0, strictPort: false, host: '127.0.0.1', hmr: false },
+        server: { port: 0, strictPort: false, host: '127.0.0.1', hmr: false, watch: null },
       });
       await server.listen();
       const address = server.httpServer!.address() as { port: number };
