@@ -13,4 +13,12 @@ export const serverKeys = {
   tags: (serverId: string) => ['tags', serverId] as const,
   templates: () => ['server-templates'] as const,
   invitePreview: (code: string) => ['invite', code] as const,
+  invites: (serverId: string) => ['invites', serverId] as const,
+  customEmojis: (serverId: string) => ['custom_emojis', serverId] as const,
+  bots: (serverId: string) => ['bots', serverId] as const,
+  webhooks: (serverId: string) => ['webhooks', serverId] as const,
+  roles: (serverId: string) => ['roles', serverId] as const,
+  roleMembers: (serverId: string, roleId: string) => ['role-members', serverId, roleId] as const,
+  serverChannels: (serverId: string) => ['server_channels', serverId] as const,
+  forumTags: (channelId: string) => ['forum-tags', channelId] as const,
 };

@@ -43,7 +43,10 @@ export interface Role {
   permissions: number | string;
   position: number;
   is_everyone: boolean;
-  color?: string | null;
+  /** 24-bit RGB */
+  color?: number | null;
+  hoisted?: boolean;
+  mentionable?: boolean;
 }
 
 export interface ServerDetail {

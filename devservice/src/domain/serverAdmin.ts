@@ -112,6 +112,5 @@ export function banMember(state: Reader, serverId: string, userId: string, reaso
   state.community.memberTags.get(serverId)?.delete(userId);
   publish([userId], { type: 'MEMBER_BANNED', server_id: serverId, user_id: userId });
   if (wasMember) publish(memberIds(state, serverId), { type: 'MEMBER_REMOVE', server_id: serverId, user_id: userId });
-  publish(memberIds(state, serverId), { type: 'MEMBER_BANNED', server_id: serverId, user_id: userId });
   return ban;
 }
