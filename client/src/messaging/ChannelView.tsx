@@ -16,6 +16,7 @@ import { useChannelSending } from './useChannelSending';
 import { usePanelSwipe } from './usePanelSwipe';
 
 const SearchPanel = lazy(() => import('./search/SearchPanel'));
+const TaskBoard = lazy(() => import('./tasks/TaskBoard'));
 
 type Tab = 'Messages' | 'Tâches';
 
@@ -124,7 +125,11 @@ export function ChannelView(p: Props) {
       </div>
       <div className="qn-chview-body">
         {tab === 'Tâches' ? (
-          <div className="qn-chview-main" role="tabpanel" aria-label="Tâches" />
+          <div className="qn-chview-main" role="tabpanel" aria-label="Tâches">
+            <Suspense fallback={null}>
+              <TaskBoard channelId={channelId} />
+            </Suspense>
+          </div>
         ) : (
           <div className="qn-chview-main" role="tabpanel" aria-label="Messages">
             {p.highlight && (

@@ -38,6 +38,7 @@ export interface Message {
   attachments?: Attachment[];
   reactions?: ReactionSummary[];
   poll_id?: string | null;
+  server_id?: string;
   [field: string]: unknown;
 }
 

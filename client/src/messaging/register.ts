@@ -4,6 +4,7 @@ import { onSignOut } from '../core/session/signOutReset';
 import { clearTypingTimers, messageHandlers } from './messageEvents';
 import { useMessageStore } from './messageStore';
 import { messageKeys } from './queryKeys';
+import { sideHandlers } from './sideEvents';
 
 let registered = false;
 
@@ -16,6 +17,7 @@ export function registerMessaging(): void {
     resyncKeys: () => [messageKeys.allMessages(), messageKeys.userMentions()],
     stop: clearTypingTimers,
   });
+  registerGatewayFeature({ handlers: sideHandlers });
   notificationSources.mentionsChanged = (qc) => void qc.invalidateQueries({ queryKey: messageKeys.userMentions() });
   onSignOut(() => {
     clearTypingTimers();

@@ -1,4 +1,4 @@
-import { memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { Suspense, lazy, memo, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { AlarmClock, Bookmark, Copy, CornerUpLeft, Flag, Forward, Languages, Link2, Loader2, MessageSquare, Pencil, Pin, SmilePlus, Trash2 } from 'lucide-react';
 import type { Message } from '../messageStore';
 import { MarkdownContent, type EmojiMap } from '../markdown';
@@ -11,6 +11,8 @@ import { useRowTouch } from './useRowTouch';
 import './MessageRowExtras.css';
 import { expiryText, replyPreview } from './listModel';
 import { fullTime, shortTime, type UserSettings } from './timeLabels';
+
+const PollCard = lazy(() => import('../polls/PollCard'));
 
 export type Density = 'normal' | 'compact' | 'ultra-compact';
 
@@ -363,6 +365,11 @@ function MessageRowImpl(props: MessageRowProps) {
                   )}
                 </div>
               ) : null}
+              {m.poll_id && m.server_id && m.channel_id && (
+                <Suspense fallback={null}>
+                  <PollCard serverId={m.server_id} channelId={m.channel_id} pollId={m.poll_id} />
+                </Suspense>
+              )}
               {(m.attachments?.length ?? 0) > 0 && (
                 <MessageAttachments
                   attachments={m.attachments!}
