@@ -2,7 +2,7 @@
 export { callKeys } from './queryKeys';
 export { useDirectCallStore } from './directCallStore';
 export { registerVoice } from './register';
-export { useVoiceStore, joinErrorText } from './voiceStore';
+export { useVoiceStore, joinErrorText, peerConnections } from './voiceStore';
 export { VoicePlayback } from './VoicePlayback';
 export { createPeerConnection, webrtcAvailable, setPeerConnectionFactory, WEBRTC_MISSING } from './rtc';
 export type { RoomParticipant, LiveStream, PeerRecord } from './voiceTypes';

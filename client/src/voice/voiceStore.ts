@@ -507,5 +507,3 @@ export function resetVoice(): void {
 
 /** The connection of one peer, for the views' quality indicator. */
 export const peerConnections = (): ReadonlyMap<string, RTCPeerConnection> => bk.pcs;
-
-export { audioSender };
