@@ -1,5 +1,1 @@
-import { EmptyPage } from '../shared/EmptyPage';
-
-export default function SavedPage() {
-  return <EmptyPage title="Messages enregistrés" />;
-}
+export { default } from './saved/SavedPage';
