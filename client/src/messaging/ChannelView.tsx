@@ -14,9 +14,12 @@ import { ChannelHeader, type Panel } from './ChannelHeader';
 import { useChannelMessages } from './useChannelMessages';
 import { useChannelSending } from './useChannelSending';
 import { usePanelSwipe } from './usePanelSwipe';
+import type { ThreadTarget } from './threads/ThreadPanel';
 
 const SearchPanel = lazy(() => import('./search/SearchPanel'));
 const TaskBoard = lazy(() => import('./tasks/TaskBoard'));
+const ThreadsListPanel = lazy(() => import('./threads/ThreadsListPanel'));
+const ThreadPanel = lazy(() => import('./threads/ThreadPanel'));
 
 type Tab = 'Messages' | 'Tâches';
 
@@ -44,6 +47,15 @@ export function ChannelView(p: Props) {
   const [replyTo, setReplyTo] = useState<ReplyTarget | null>(null);
   const [timeoutEnd, setTimeoutEnd] = useState<string | null>(null);
   const [panel, setPanel] = useState<Panel>(() => (window.innerWidth >= 768 ? 'members' : 'none'));
+  // the thread panel is a state of its own: it stays over whichever list panel was open
+  const [thread, setThread] = useState<ThreadTarget | null>(null);
+  const closeThread = useCallback(() => setThread(null), []);
+  const closeThreads = useCallback(() => setPanel('none'), []);
+  const openThreadOf = useCallback((messageId: string) => setThread({ messageId }), []);
+  const openThread = useCallback((threadId: string) => {
+    setThread({ threadId });
+    setPanel((cur) => (cur === 'threads' ? 'none' : cur));
+  }, []);
   const [tab, setTab] = useState<Tab>(() => (sessionStorage.getItem(`qn_tab:${channelId}`) === 'Tâches' ? 'Tâches' : 'Messages'));
   const settingsQuery = useUserSettings();
   const settings = useMemo(() => withDefaults(settingsQuery.data), [settingsQuery.data]);
@@ -57,7 +69,10 @@ export function ChannelView(p: Props) {
 
   usePageTitle(p.inSplit || !channelName ? null : `#${channelName} — ${p.serverName}`);
 
-  const sideSwipe = usePanelSwipe(() => setPanel((cur) => (cur === 'pinned' || cur === 'search' || cur === 'members' ? 'none' : cur)));
+  const sideSwipe = usePanelSwipe(() => {
+    if (thread) return setThread(null);
+    setPanel((cur) => (cur === 'pinned' || cur === 'search' || cur === 'members' || cur === 'threads' ? 'none' : cur));
+  });
   const toggle = (which: Panel) => setPanel((cur) => (cur === which ? (narrow ? 'none' : 'members') : which));
   useEffect(() => {
     const onSearch = () => setPanel((cur) => (cur === 'search' ? 'none' : 'search'));
@@ -148,6 +163,7 @@ export function ChannelView(p: Props) {
               onAddReaction={onReact}
               onPinMessage={p.canManageMessages ? onPin : undefined}
               onReply={onReply}
+              onOpenThread={openThreadOf}
               onLoadMore={onLoadMore}
               initialHighlightId={p.highlight}
               canManageMessages={p.canManageMessages}
@@ -175,15 +191,25 @@ export function ChannelView(p: Props) {
           </div>
         )}
         <div className="qn-chview-side" {...sideSwipe}>
-          {panel === 'pinned' && (
+          {thread && (
+            <Suspense fallback={null}>
+              <ThreadPanel serverId={serverId} channelId={channelId} meId={p.meId} target={thread} onSelect={setThread} onClose={closeThread} />
+            </Suspense>
+          )}
+          {!thread && panel === 'threads' && (
+            <Suspense fallback={null}>
+              <ThreadsListPanel serverId={serverId} channelId={channelId} onOpen={openThread} onClose={closeThreads} />
+            </Suspense>
+          )}
+          {!thread && panel === 'pinned' && (
             <PinnedPanel serverId={serverId} channelId={channelId} channelName={channelName} settings={settings} onClose={() => setPanel('none')} />
           )}
-          {panel === 'search' && (
+          {!thread && panel === 'search' && (
             <Suspense fallback={null}>
               <SearchPanel serverId={serverId} channelId={channelId} channelName={channelName} onClose={() => setPanel('none')} />
             </Suspense>
           )}
-          {panel === 'members' && <MembersPanel serverId={serverId} ownerId={p.ownerId} meId={p.meId} />}
+          {!thread && panel === 'members' && <MembersPanel serverId={serverId} ownerId={p.ownerId} meId={p.meId} />}
         </div>
       </div>
     </section>
