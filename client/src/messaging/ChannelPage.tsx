@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from 'react';
+import { Suspense, lazy, useEffect, useMemo } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import { useAuthStore } from '../core/session/authStore';
@@ -11,6 +11,8 @@ import { VoiceChannelPage } from '../voice/views';
 import { pickChannel } from './channelModel';
 import { ChannelView } from './ChannelView';
 import './ChannelPage.css';
+
+const ForumView = lazy(() => import('./forum/ForumView'));
 
 interface Props {
   /** set when shown in the split pane, which passes its own server and channel: the route is the main view's */
@@ -61,6 +63,12 @@ export default function ChannelPage({ split }: Props) {
   if (!channelId) return chosen ? <Spinner /> : <ServerWelcome detail={detail} />;
   if (channel && !inSplit && (channelType === 'voice' || channelType === 'video'))
     return <VoiceChannelPage key={channelId} serverId={serverId} channelId={channelId} channelName={channelName} channelType={channelType} />;
+  if (channel && channelType === 'forum')
+    return (
+      <Suspense fallback={<Spinner />}>
+        <ForumView key={channelId} serverId={serverId} channelId={channelId} channelName={channelName} topic={channel.topic ?? null} meId={meId} />
+      </Suspense>
+    );
   if (channel && !['text', 'announcement'].includes(channelType) && channel.type !== undefined)
     return <EmptyPage title={`#${channelName}`} />;
   return (

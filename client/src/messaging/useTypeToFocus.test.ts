@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { typesIntoComposer } from './useTypeToFocus';
+import { composerTarget, typesIntoComposer } from './useTypeToFocus';
 
 const key = (k: string, mods: Partial<Record<'ctrlKey' | 'metaKey' | 'altKey', boolean>> = {}) => ({ key: k, ctrlKey: false, metaKey: false, altKey: false, ...mods });
 
@@ -33,6 +33,17 @@ describe('type-to-focus', () => {
   test.each(['dialog', 'alertdialog', 'menu'])('not while a %s is open', (role) => {
     document.body.innerHTML = `<div role="${role}"></div>`;
     expect(typesIntoComposer(key('a'))).toBe(false);
+    document.body.innerHTML = '';
+  });
+
+  test.each([
+    ['thread first', '<textarea data-message-input id="main"></textarea><textarea data-composer="forum-reply" id="reply"></textarea><div data-composer="thread"><textarea id="thread"></textarea></div>', 'thread'],
+    ['then a forum reply box', '<textarea data-message-input id="main"></textarea><textarea data-composer="forum-reply" id="reply"></textarea>', 'reply'],
+    ['else the main composer', '<textarea data-message-input id="main"></textarea>', 'main'],
+    ['or none', '<textarea id="other"></textarea>', null],
+  ])('target: %s', (_n, html, id) => {
+    document.body.innerHTML = html;
+    expect(composerTarget()?.id ?? null).toBe(id);
     document.body.innerHTML = '';
   });
 });

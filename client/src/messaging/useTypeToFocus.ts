@@ -18,11 +18,13 @@ export function typesIntoComposer(e: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'me
 
 /**
  * The composer that takes what is typed or pasted outside any text area: the thread composer when one is
- * shown, else the first in the page, which is the main view's (the split pane comes after it).
+ * shown, else an open forum post's reply box, else the first in the page, which is the main view's (the split
+ * pane comes after it).
  */
 export function composerTarget(doc: Document = document): HTMLTextAreaElement | null {
   return (
     doc.querySelector<HTMLTextAreaElement>('[data-composer="thread"] textarea, textarea[data-composer="thread"]') ??
+    doc.querySelector<HTMLTextAreaElement>('textarea[data-composer="forum-reply"]') ??
     doc.querySelector<HTMLTextAreaElement>('textarea[data-message-input]')
   );
 }
