@@ -10,7 +10,9 @@ import { takeTicket } from './domain/sessions.js';
 import { relayThreadTyping } from './domain/threads.js';
 import type { State } from './domain/state.js';
 import type { User } from './domain/users.js';
+import { callFrame, callsClosed, type CallEnv } from './domain/calls.js';
 import { voiceClosed, voiceFrame, voiceGreeting, type VoiceLink } from './domain/voice.js';
+import { roomClosed, roomFrame } from './domain/voiceRoom.js';
 
 interface Connection {
   socket: WebSocket;
@@ -110,6 +112,7 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
     },
   };
 
+  const callEnv: CallEnv = { online: (id) => (gw.connections.get(id)?.size ?? 0) > 0, now: () => Date.now() };
   const send = (c: Connection, event: GatewayEvent) => {
     if (c.socket.readyState === c.socket.OPEN) c.socket.send(JSON.stringify(event));
   };
@@ -180,6 +183,7 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
         if (!msg || typeof msg !== 'object') return;
         if (msg.type === 'HEARTBEAT') send(conn, { type: 'HEARTBEAT_ACK' });
         else if (typeof msg.type === 'string' && msg.type.startsWith('VOICE_') && voiceFrame(state(), voiceLink, msg)) return;
+        else if (callFrame(state(), voiceLink, msg, callEnv) || roomFrame(state(), voiceLink, msg)) return;
         else if (msg.type === 'SUBSCRIBE_CHANNEL') {
           const channelId = idOf(msg.channel_id);
           if (channelId && gw.channelAccess(state(), userId, channelId)) conn.channels.add(channelId);
@@ -202,6 +206,8 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
         voiceClosed(state(), voiceLink);
         const current = gw.connections.get(userId);
         current?.delete(conn);
+        roomClosed(state(), voiceLink);
+        callsClosed(state(), voiceLink, callEnv);
         if (current && current.size === 0) {
           gw.connections.delete(userId);
           const user = state().users.byId.get(userId);

@@ -29,13 +29,49 @@ export interface VoiceParticipant {
   screen: boolean;
 }
 
+export interface StageRec {
+  /** speaker user ids, in order of promotion */
+  speakers: string[];
+  /** user id -> raised */
+  hands: Map<string, boolean>;
+  /** connections that opened the stage (STAGE_JOIN) */
+  watchers: Set<VoiceLink>;
+}
+
+export interface SoundRec {
+  id: string;
+  name: string;
+  emoji: string | null;
+  url: string;
+  duration: number | null;
+  created_by: string;
+}
+
+export interface CallLive {
+  record: string;
+  dm_id: string;
+  caller: VoiceLink;
+  callee_id: string;
+  /** the callee's connection once it accepted */
+  callee: VoiceLink | null;
+  accepted_at: number | null;
+}
+
 export interface Voice {
   /** user id -> participant, in joining order */
   participants: Map<string, VoiceParticipant>;
+  /** stage channel id -> its speakers and hands */
+  stages: Map<string, StageRec>;
+  /** server id -> its soundboard */
+  sounds: Map<string, SoundRec[]>;
+  /** direct calls ringing or running */
+  calls: Set<CallLive>;
+  /** caller id -> times of their recent call attempts */
+  callTimes: Map<string, number[]>;
 }
 
 export function createVoice(): Voice {
-  return { participants: new Map() };
+  return { participants: new Map(), stages: new Map(), sounds: new Map(), calls: new Set(), callTimes: new Map() };
 }
 
 type Scope = { community: Community; users: Users; voice: Voice; ids: Ids };

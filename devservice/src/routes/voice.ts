@@ -1,15 +1,23 @@
 import type { FastifyInstance } from 'fastify';
-import { channelOfServer, requirePermission } from '../domain/access.js';
-import { TEXT_LIKE, channelFor, channelView, memberIds } from '../domain/community.js';
+import { canAny, channelOfServer, requirePermission } from '../domain/access.js';
+import { TEXT_LIKE, channelFor, channelView, memberIds, serverForMember } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { hashPassword } from '../domain/passwords.js';
 import { PERM } from '../domain/permissions.js';
-import { isVoiceLike } from '../domain/voice.js';
+import { cleanFilename, storeUpload } from '../domain/uploads.js';
+import { isVoiceLike, type SoundRec } from '../domain/voice.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
 import { intOr, nameField } from './fields.js';
+
+export const MAX_SOUND_BYTES = 524_288;
+export const MAX_SOUNDS = 50;
+const SOUND_TYPES: Record<string, string> = { 'audio/mpeg': 'mp3', 'audio/wav': 'wav', 'audio/ogg': 'ogg' };
+const SOUND_EXTENSIONS: Record<string, string> = { mp3: 'audio/mpeg', wav: 'audio/wav', ogg: 'audio/ogg' };
+
+const soundView = (s: SoundRec) => ({ id: s.id, name: s.name, emoji: s.emoji, url: s.url, duration: s.duration });
 
 const SLOWMODES = new Set([0, 5, 10, 15, 30, 60, 120, 300, 600, 3600]);
 const FORUM_SORTS = ['latest_activity', 'creation_date', 'most_replies', 'most_reactions'];
@@ -20,6 +28,68 @@ export function voiceRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/voice/ice-config', async (req) => {
     currentUser(ctx, req);
     return { ice_servers: [] };
+  });
+
+  app.get('/servers/:sid/soundboard', async (req) => {
+    const user = currentUser(ctx, req);
+    const server = serverForMember(ctx.state, params(req).sid!, user.id);
+    return (ctx.state.voice.sounds.get(server.id) ?? []).map(soundView);
+  });
+
+  // The client checks the same limits first; they are enforced again here.
+  app.post('/servers/:sid/soundboard', async (req, reply) => {
+    const user = currentUser(ctx, req);
+    const server = serverForMember(ctx.state, params(req).sid!, user.id);
+    if (!req.isMultipart()) throw fail(400, 'Formulaire multipart attendu');
+    let name = '';
+    let emoji = '';
+    let file: { bytes: Buffer; type: string; filename: string } | undefined;
+    for await (const part of req.parts({ limits: { fileSize: MAX_SOUND_BYTES } })) {
+      if (part.type === 'file') {
+        if (part.fieldname !== 'file' || file) {
+          part.file.resume();
+          continue;
+        }
+        let bytes: Buffer;
+        try {
+          bytes = await part.toBuffer();
+        } catch {
+          throw fail(413, 'Fichier trop volumineux (max 512 KB)');
+        }
+        if (part.file.truncated) throw fail(413, 'Fichier trop volumineux (max 512 KB)');
+        file = { bytes, type: part.mimetype, filename: cleanFilename(part.filename) };
+      } else if (typeof part.value === 'string') {
+        if (part.fieldname === 'name') name = part.value.trim();
+        else if (part.fieldname === 'emoji') emoji = part.value.trim();
+      }
+    }
+    if (!name) throw fail(400, 'Nom du son requis');
+    if ([...name].length > 32) throw fail(400, 'Nom trop long (32 caractères maximum)');
+    if ([...emoji].length > 2) throw fail(400, 'Emoji invalide (2 caractères maximum)');
+    if (!file || file.bytes.length === 0) throw fail(400, 'Aucun fichier');
+    const ext = /\.([^.]+)$/.exec(file.filename)?.[1]?.toLowerCase() ?? '';
+    const type = SOUND_TYPES[file.type] ? file.type : SOUND_EXTENSIONS[ext];
+    if (!type) throw fail(400, 'Format non supporté (mp3, wav, ogg)');
+    const list = ctx.state.voice.sounds.get(server.id) ?? [];
+    if (list.length >= MAX_SOUNDS) throw fail(400, `Limite de ${MAX_SOUNDS} sons atteinte`);
+    const up = storeUpload(ctx.state.uploads, file.bytes, type, null, { server: server.id });
+    const rec: SoundRec = { id: up.id, name, emoji: emoji || null, url: `/uploads/${up.id}/sound.${SOUND_TYPES[type]}`, duration: null, created_by: user.id };
+    ctx.state.voice.sounds.set(server.id, [...list, rec]);
+    return reply.status(201).send(soundView(rec));
+  });
+
+  // Whoever added a sound may remove it, as may those who manage the server or its emojis.
+  app.delete('/servers/:sid/soundboard/:soundId', async (req) => {
+    const user = currentUser(ctx, req);
+    const { sid, soundId } = params(req) as { sid: string; soundId: string };
+    const server = serverForMember(ctx.state, sid, user.id);
+    const list = ctx.state.voice.sounds.get(server.id) ?? [];
+    const rec = list.find((s) => s.id === soundId);
+    if (!rec) throw fail(404, 'Son introuvable');
+    if (rec.created_by !== user.id && !canAny(ctx.state, server.id, user.id, PERM.MANAGE_SERVER, PERM.MANAGE_EMOJIS)) throw fail(403, 'Permission refusée');
+    ctx.state.voice.sounds.set(server.id, list.filter((s) => s !== rec));
+    ctx.state.uploads.delete(rec.id);
+    return { ok: true };
   });
 
   app.patch('/servers/:sid/channels/:cid', async (req) => {
