@@ -1,4 +1,4 @@
-import { Archive, AtSign, BellOff, Eye, EyeOff, GripVertical, Lock, MicOff, MonitorUp, PenLine, Sparkles, Timer, Video } from 'lucide-react';
+import { Archive, AtSign, BellOff, Eye, EyeOff, GripVertical, Lock, MicOff, MonitorUp, PenLine, Settings, Sparkles, Timer, Video } from 'lucide-react';
 import { Avatar } from '../shared/Avatar';
 import { TypingDots } from '../shared/TypingDots';
 import { useLongPress } from '../shared/useLongPress';
@@ -32,6 +32,7 @@ interface Props {
   onMenu: (x: number, y: number, touch: boolean) => void;
   onArchive: () => void;
   onToggleHidden: () => void;
+  onSettings: () => void;
   onDragStart: () => void;
   onDragOver: () => void;
   onDrop: () => void;
@@ -105,6 +106,11 @@ export function ChannelRow(p: Props) {
           <span className="qn-channel-handle" title="Réordonner" aria-hidden="true">
             <GripVertical size={14} />
           </span>
+        )}
+        {p.gate && !c.archived && (
+          <button type="button" title="Paramètres du canal" aria-label="Paramètres du canal" onClick={p.onSettings}>
+            <Settings size={14} aria-hidden="true" />
+          </button>
         )}
         {p.gate && !c.archived && (
           <button type="button" title="Archiver ce canal" aria-label="Archiver ce canal" onClick={p.onArchive}>

@@ -115,11 +115,11 @@ describe('context menus follow the owner-or-administrator gate', () => {
   const everyone = ['Marquer comme lu', 'Désactiver les notifications', 'Copier le lien'];
   test.each([
     ['a plain member', { owner: '1' }, everyone, ['Créer un canal'], false],
-    ['the owner', { owner: '2' }, [...everyone, 'Masquer le canal', 'Archiver', 'Supprimer le canal'], ['Créer un canal', 'Supprimer la catégorie'], true],
+    ['the owner', { owner: '2' }, [...everyone, 'Paramètres du canal', 'Masquer le canal', 'Archiver', 'Supprimer le canal'], ['Créer un canal', 'Supprimer la catégorie'], true],
     [
       'a holder of MANAGE_CHANNELS',
       { owner: '1', roles: [{ id: '9', name: 'Admin', permissions: '524288', position: 1, is_everyone: false }], myRoles: ['9'] },
-      [...everyone, 'Masquer le canal', 'Archiver', 'Supprimer le canal'],
+      [...everyone, 'Paramètres du canal', 'Masquer le canal', 'Archiver', 'Supprimer le canal'],
       ['Créer un canal', 'Supprimer la catégorie'],
       true,
     ],

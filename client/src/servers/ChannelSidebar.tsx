@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
@@ -25,7 +25,13 @@ import { BoostBar } from './BoostBar';
 import { isVoiceLike, type Category, type Channel } from './types';
 import { useNavMarks } from './unreadMarks';
 import { VoicePasswordPrompt } from './VoicePasswordPrompt';
+import { OPEN_SERVER_SETTINGS, channelLink } from './settings/settingsModel';
 import './ChannelSidebar.css';
+
+// Settings screens load when first opened, outside the first load.
+const ServerSettingsDialog = lazy(() => import('./settings/ServerSettingsDialog'));
+const InviteDialog = lazy(() => import('./settings/InviteDialog'));
+const ChannelSettingsDialog = lazy(() => import('./settings/ChannelSettingsDialog'));
 
 const NO_PARTICIPANTS: RoomParticipant[] = [];
 
@@ -47,6 +53,7 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
   const [menu, setMenu] = useState<Menu | null>(null);
   const [createIn, setCreateIn] = useState<{ category: Category | null } | null>(null);
   const [password, setPassword] = useState<Channel | null>(null);
+  const [dialog, setDialog] = useState<{ kind: 'settings' | 'invite' } | { kind: 'channel'; channel: Channel } | null>(null);
   const [drag, setDrag] = useState<{ id: string; over: string | null } | null>(null);
   const typing = useMessageStore((s) => s.typing);
   const rooms = useVoiceStore((s) => s.roomParticipants);
@@ -92,7 +99,14 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
     return () => offs.forEach((off) => off());
   }, [serverId, queryClient, navigate]);
 
+  useEffect(() => {
+    const open = () => setDialog({ kind: 'settings' });
+    window.addEventListener(OPEN_SERVER_SETTINGS, open);
+    return () => window.removeEventListener(OPEN_SERVER_SETTINGS, open);
+  }, []);
+
   const closeMenu = useCallback(() => setMenu(null), []);
+  const closeDialog = useCallback(() => setDialog(null), []);
   if (isError) return <p className="qn-sidebar-empty">Serveur introuvable</p>;
   if (!detail) return null;
 
@@ -137,11 +151,12 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
       {
         label: 'Copier le lien',
         icon: <Link2 size={16} aria-hidden="true" />,
-        action: () => void navigator.clipboard?.writeText(`${window.location.origin}/servers/${serverId}/channels/${c.id}`),
+        action: () => void navigator.clipboard?.writeText(channelLink(serverId, c.id)),
       },
     ];
     if (!gate) return items;
     items.push(
+      { label: 'Paramètres du canal', action: () => setDialog({ kind: 'channel', channel: c }) },
       c.hidden
         ? { label: 'Afficher le canal', action: () => call(serverCalls.showChannel(c.id), "Erreur lors de l'affichage") }
         : { label: 'Masquer le canal', action: () => call(serverCalls.hideChannel(c.id), 'Erreur lors du masquage') },
@@ -202,6 +217,7 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
       onMiddle={() => (c.type === 'text' || c.type === 'announcement') && useSplitStore.getState().setSplitChannel(c.id, serverId)}
       onMenu={(x, y, touch) => setMenu({ kind: 'channel', channel: c, touch, x, y })}
       onArchive={() => call(serverCalls.toggleArchive(serverId, c.id), "Erreur lors de l'archivage")}
+      onSettings={() => setDialog({ kind: 'channel', channel: c })}
       onToggleHidden={() =>
         c.hidden ? call(serverCalls.showChannel(c.id), "Erreur lors de l'affichage") : call(serverCalls.hideChannel(c.id), 'Erreur lors du masquage')
       }
@@ -214,7 +230,13 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
 
   return (
     <div className="qn-channel-sidebar">
-      <ServerHeader server={detail.server} gate={gate} onCreateChannel={() => setCreateIn({ category: null })} />
+      <ServerHeader
+        server={detail.server}
+        gate={gate}
+        onCreateChannel={() => setCreateIn({ category: null })}
+        onInvite={() => setDialog({ kind: 'invite' })}
+        onSettings={() => setDialog({ kind: 'settings' })}
+      />
       <BoostBar serverId={serverId} level={detail.boost_level} count={detail.boost_count} />
       <input
         type="search"
@@ -311,6 +333,13 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
         />
       )}
       {menu?.kind === 'category' && <ContextMenu x={menu.x} y={menu.y} label={menu.group.label} onClose={closeMenu} items={categoryMenu(menu.group)} />}
+      {dialog && (
+        <Suspense fallback={null}>
+          {dialog.kind === 'settings' && <ServerSettingsDialog detail={detail} isAdmin={gate} onClose={closeDialog} />}
+          {dialog.kind === 'invite' && <InviteDialog serverId={serverId} serverName={detail.server.name} onClose={closeDialog} />}
+          {dialog.kind === 'channel' && <ChannelSettingsDialog channel={detail.channels.find((c) => c.id === dialog.channel.id) ?? dialog.channel} serverId={serverId} onClose={closeDialog} />}
+        </Suspense>
+      )}
       {createIn && <CreateChannelModal serverId={serverId} categories={categories} category={createIn.category} onClose={() => setCreateIn(null)} />}
       {password && (
         <VoicePasswordPrompt

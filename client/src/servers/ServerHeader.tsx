@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { ChevronDown, PlusCircle, Shield } from 'lucide-react';
+import { ChevronDown, PlusCircle, Settings, Shield, UserPlus } from 'lucide-react';
 import { initials } from './channelGroups';
 import type { ServerRecord } from './types';
 
@@ -8,9 +8,11 @@ interface Props {
   server: ServerRecord;
   gate: boolean;
   onCreateChannel: () => void;
+  onInvite: () => void;
+  onSettings: () => void;
 }
 
-export function ServerHeader({ server, gate, onCreateChannel }: Props) {
+export function ServerHeader({ server, gate, onCreateChannel, onInvite, onSettings }: Props) {
   const navigate = useNavigate();
   const [open, setOpen] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
@@ -44,6 +46,26 @@ export function ServerHeader({ server, gate, onCreateChannel }: Props) {
       </button>
       {open && (
         <div role="menu" aria-label={server.name} className="qn-server-menu">
+          <button
+            type="button"
+            role="menuitem"
+            onClick={() => {
+              setOpen(false);
+              onInvite();
+            }}
+          >
+            <UserPlus size={16} aria-hidden="true" /> Inviter des personnes
+          </button>
+          <button
+            type="button"
+            role="menuitem"
+            onClick={() => {
+              setOpen(false);
+              onSettings();
+            }}
+          >
+            <Settings size={16} aria-hidden="true" /> Paramètres du serveur
+          </button>
           <button
             type="button"
             role="menuitem"

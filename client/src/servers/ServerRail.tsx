@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { Bookmark, Compass, Copy, FolderMinus, FolderPlus, LayoutTemplate, LogOut, MessageCircle, Plus } from 'lucide-react';
+import { Bookmark, Compass, Copy, FolderMinus, FolderPlus, LayoutTemplate, LogOut, MessageCircle, Plus, Settings } from 'lucide-react';
 import { useAuthStore } from '../core/session/authStore';
 import { useNotificationMuteStore } from '../core/notifications/notificationMuteStore';
 import { useUnreadStore } from '../core/notifications/unreadStore';
@@ -12,6 +12,7 @@ import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { countBadge } from './channelGroups';
 import { CreateServerModal } from './CreateServerModal';
 import { serverKeys } from './queryKeys';
+import { OPEN_SERVER_SETTINGS } from './settings/settingsModel';
 import {
   addToFolder,
   directUnread,
@@ -143,6 +144,15 @@ export function ServerRail() {
       action: () => {
         void navigator.clipboard?.writeText(server.id);
         toast.success('ID copié');
+      },
+    });
+    items.push({
+      label: 'Paramètres du serveur',
+      icon: <Settings size={16} aria-hidden="true" />,
+      action: () => {
+        navigate(`/servers/${server.id}`);
+        // the sidebar of the newly shown server is the one listening
+        setTimeout(() => window.dispatchEvent(new Event(OPEN_SERVER_SETTINGS)), 350);
       },
     });
     const muted = marks.serverMuted(server.id);

@@ -1,7 +1,10 @@
 // Pure rules of the settings screens: field sanitisers, request bodies, labels. The dialogs only draw them.
-import { SERVER_URL } from '../../core/session/client';
+import { SERVICE_ORIGIN, isDesktopHost } from '../../core/session/env';
 import { ALL_PERMISSIONS, type PermissionSet } from '../permissions';
 import type { ChannelType } from '../types';
+
+/** The rail's menu opens a server's settings this way once the server is shown. */
+export const OPEN_SERVER_SETTINGS = 'quillnest:open-server-settings';
 
 export const BANNER_MAX_BYTES = 2_097_152;
 export const AFK_DELAYS = [60, 120, 300, 600, 900, 1800, 3600] as const;
@@ -124,7 +127,7 @@ export function inviteSummary(hours: number | null, uses: number | null): string
  * Links meant for other people start from the service's origin when the build names one: the desktop host's
  * page origin opens nowhere else.
  */
-export const shareableOrigin = () => SERVER_URL || window.location.origin;
+export const shareableOrigin = () => (isDesktopHost() && SERVICE_ORIGIN) || window.location.origin;
 export const inviteLink = (code: string) => `${shareableOrigin()}/invite/${code}`;
 export const channelLink = (serverId: string, channelId: string) => `${shareableOrigin()}/servers/${serverId}/channels/${channelId}`;
 export const webhookUrl = (id: string, token: string) => `${shareableOrigin()}/api/webhook/${id}/${token}`;
