@@ -27,7 +27,7 @@ export default function PollCard({ serverId, channelId, pollId }: Props) {
     staleTime: 30_000,
     retry: false,
   });
-  if (isLoading) return <div className="qn-poll qn-poll-loading">Chargement du sondage...</div>;
+  if (isLoading) return <div className="qn-pollcard qn-pollcard-loading">Chargement du sondage...</div>;
   if (isError || !poll) return null;
   const now = Date.now();
   const ended = pollEnded(poll, now);
@@ -54,32 +54,32 @@ export default function PollCard({ serverId, channelId, pollId }: Props) {
     );
 
   return (
-    <div className="qn-poll" role="group" aria-label={`Sondage : ${poll.question}`}>
-      <div className="qn-poll-head">
-        <strong className="qn-poll-question">{poll.question}</strong>
-        <span className="qn-poll-total" aria-live="polite">
+    <div className="qn-pollcard" role="group" aria-label={`Sondage : ${poll.question}`}>
+      <div className="qn-pollcard-head">
+        <strong className="qn-pollcard-question">{poll.question}</strong>
+        <span className="qn-pollcard-total" aria-live="polite">
           {votesText(poll.total_votes)}
         </span>
         {poll.ends_at &&
-          (ended ? <span className="qn-poll-ended">Terminé</span> : <span className="qn-poll-ends">Se termine {relativeFr(Date.parse(poll.ends_at), now)}</span>)}
+          (ended ? <span className="qn-pollcard-ended">Terminé</span> : <span className="qn-pollcard-ends">Se termine {relativeFr(Date.parse(poll.ends_at), now)}</span>)}
         {mayClose(poll, meId, now) && (
-          <button type="button" className="qn-poll-close" onClick={() => void close()}>
+          <button type="button" className="qn-pollcard-close" onClick={() => void close()}>
             Terminer le sondage
           </button>
         )}
       </div>
-      <ul className="qn-poll-options">
+      <ul className="qn-pollcard-options">
         {poll.options.map((o) => {
           const p = share(o.votes, poll.total_votes);
           return (
-            <li key={o.id} className={o.voted ? 'qn-poll-option qn-poll-mine' : 'qn-poll-option'}>
+            <li key={o.id} className={o.voted ? 'qn-pollcard-option qn-pollcard-mine' : 'qn-pollcard-option'}>
               {mayVote(poll, now) ? (
                 <button type="button" aria-label={`Voter pour : ${o.text}`} disabled={voting !== null} onClick={() => vote(o.id)}>
                   {voting === o.id && <Loader2 size={14} className="qn-spin" aria-hidden="true" />}
                   {o.text}
                 </button>
               ) : (
-                <span className="qn-poll-text">
+                <span className="qn-pollcard-text">
                   {o.voted && (
                     <>
                       <Check size={14} aria-hidden="true" />
@@ -91,8 +91,8 @@ export default function PollCard({ serverId, channelId, pollId }: Props) {
               )}
               {results && (
                 <>
-                  <span className="qn-poll-share">{p}%</span> <span className="qn-poll-votes">({o.votes})</span>
-                  <div className="qn-poll-bar" role="img" aria-label={optionLabel(o.text, p, o.votes)}>
+                  <span className="qn-pollcard-share">{p}%</span> <span className="qn-pollcard-votes">({o.votes})</span>
+                  <div className="qn-pollcard-bar" role="img" aria-label={optionLabel(o.text, p, o.votes)}>
                     <div style={{ width: `${barWidth(p)}%` }} />
                   </div>
                 </>
@@ -101,7 +101,7 @@ export default function PollCard({ serverId, channelId, pollId }: Props) {
           );
         })}
       </ul>
-      {ended ? <p className="qn-poll-foot">Ce sondage est terminé.</p> : voted && <p className="qn-poll-foot">Vous avez déjà voté.</p>}
+      {ended ? <p className="qn-pollcard-foot">Ce sondage est terminé.</p> : voted && <p className="qn-pollcard-foot">Vous avez déjà voté.</p>}
     </div>
   );
 }
