@@ -198,6 +198,11 @@ export const test = base.extend<Fixtures, { workerService: Service }>({
       await page.getByLabel('Email').fill(mail(name));
       await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
       await page.getByRole('button', { name: 'Se connecter' }).click();
+      // carol has a second factor: her demo backup code (one use; the service is reset for each test)
+      if (name === 'carol') {
+        await page.getByLabel('Code 2FA ou code de secours').fill('a1b2-c3d4');
+        await page.getByRole('button', { name: 'Valider le code' }).click();
+      }
       await expect(page).toHaveURL(/\/friends$/);
       await settled(page);
     });
