@@ -14,7 +14,7 @@ import { useNotifications } from '../core/notifications/useNotifications';
 import { showUpdateToast } from '../core/shell/UpdateToast';
 import { handleZoomKey, restoreZoom } from '../core/preferences/zoom';
 import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
-import { VoicePlayback } from '../voice';
+import { DirectCallLayer, VoicePlayback } from '../voice';
 
 export function AppShell() {
   const userId = useAuthStore((s) => s.user?.id);
@@ -68,6 +68,7 @@ export function AppShell() {
     <>
       {userId && <ConnectionLostBanner />}
       {userId && <VoicePlayback />}
+      {userId && <DirectCallLayer />}
       <AppRoutes />
       {onboarding && <Onboarding onDone={() => setOnboarding(false)} />}
       <ConfirmDialogHost />

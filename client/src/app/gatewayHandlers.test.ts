@@ -56,7 +56,7 @@ afterEach(() => {
   useMessageStore.getState().reset();
   usePresenceStore.getState().reset();
   useUnreadStore.getState().clear();
-  useDirectCallStore.getState().clearIncomingCall();
+  useDirectCallStore.getState().setIncomingCall(null);
   useAuthStore.setState({ user: null });
   for (const k of Object.keys(notificationHooks)) delete notificationHooks[k as keyof typeof notificationHooks];
   vi.useRealTimers();
@@ -288,7 +288,7 @@ describe('direct calls', () => {
     const t = setup();
     t.fire({ type: 'DM_CALL_INCOMING', from: '2', from_username: 'bob', dm_id: 'd9', call_type: 'video' });
     expect(ring).toHaveBeenCalled();
-    expect(useDirectCallStore.getState().incomingCall).toEqual({ from: '2', from_username: 'bob', dm_id: 'd9', call_type: 'video' });
+    expect(useDirectCallStore.getState().incomingCall).toEqual({ fromUserId: '2', fromUsername: 'bob', dmId: 'd9', callType: 'video' });
     t.fire({ type: 'DM_CALL_ENDED' });
     const [kind, text, opts, onClick] = t.toasts[0] as [string, string, unknown, () => void];
     expect([kind, text, opts]).toEqual(['action', '📵 Appel manqué de bob', { duration: 8000 }]);

@@ -14,6 +14,7 @@ import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { usePageTitle } from '../shared/usePageTitle';
 import { useMessageStore, type Message, type ReplyTarget } from '../messaging';
 import { MessageInput, MessageList, SearchPanel } from '../messaging/views';
+import { DmCallButtons, DmCallPanel } from '../voice/views';
 import { dmCalls } from './conversationApi';
 import { dmPageHandlers } from './dmEvents';
 import { dmTypingText, entryStatus, shownReaders, statusLabel, typingNotifier, withReader, type Receipts } from './dmModel';
@@ -164,8 +165,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
         </span>
         <div className="qn-dm-actions">
           <EncryptionToggle on={e2eOn} onActivate={() => void e2e.activate()} onDeactivate={e2e.deactivate} />
-          {/* place of the call buttons */}
-          <span className="qn-dm-slot-calls" />
+          <DmCallButtons dmId={dmId} partnerId={partner?.other_user_id ?? null} />
           <button
             type="button"
             className="qn-dm-icon"
@@ -190,6 +190,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
           )}
         </div>
       </header>
+      <DmCallPanel dmId={dmId} partnerId={partner?.other_user_id ?? null} partnerName={name} />
       <div className="qn-dm-body">
         <div className="qn-dm-main" onKeyDown={() => notifier.keyPress()}>
           {e2eOn && (

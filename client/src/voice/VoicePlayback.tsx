@@ -29,7 +29,7 @@ function PeerAudio({ peer, volume }: { peer: PeerRecord; volume: number }) {
 
 type WakeLockNav = Navigator & { wakeLock?: { request: (type: 'screen') => Promise<{ released: boolean; release: () => Promise<void> }> } };
 
-function useWakeLock(active: boolean) {
+export function useWakeLock(active: boolean) {
   useEffect(() => {
     const nav = navigator as WakeLockNav;
     if (!active || !nav.wakeLock) return;

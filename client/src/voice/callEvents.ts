@@ -2,6 +2,7 @@ import type { DispatchEnv } from '../core/gateway/dispatch';
 import { textField as str } from '../core/gateway/fields';
 import type { GatewayHandler } from '../core/gateway/gateway';
 import { notificationHooks } from '../core/notifications/notificationHooks';
+import { showSystemNotification } from '../core/notifications/notify';
 import { useDirectCallStore } from './directCallStore';
 import { callKeys } from './queryKeys';
 
@@ -13,19 +14,24 @@ export function callHandlers(env: DispatchEnv): Record<string, GatewayHandler> {
       const from = str(m.from);
       const dmId = str(m.dm_id);
       if (!from || !dmId) return;
-      useDirectCallStore.getState().setIncomingCall({ from, from_username: str(m.from_username) ?? '', dm_id: dmId, call_type: str(m.call_type) ?? 'audio' });
+      const callType = m.call_type === 'video' ? 'video' : 'voice';
+      const fromUsername = str(m.from_username) ?? 'Utilisateur';
+      useDirectCallStore.getState().setIncomingCall({ fromUserId: from, fromUsername, dmId, callType });
       notificationHooks.ring?.();
+      const kind = callType === 'video' ? 'vidéo' : 'vocal';
+      showSystemNotification(`${callType === 'video' ? '📹' : '📞'} Appel ${kind} entrant`, `${fromUsername} t'appelle`, () => env.navigate(`/dms/${encodeURIComponent(dmId)}`));
     },
-    DM_CALL_ENDED: () => {
+    DM_CALL_ENDED: (m) => {
       const call = useDirectCallStore.getState().incomingCall;
-      if (call) {
-        env.toast.action(`📵 Appel manqué de ${call.from_username}`, () => env.navigate(`/dms/${encodeURIComponent(call.dm_id)}`), { duration: 8000 });
+      const dmId = str(m.dm_id);
+      if (call && (!dmId || dmId === call.dmId)) {
+        env.toast.action(`📵 Appel manqué de ${call.fromUsername}`, () => env.navigate(`/dms/${encodeURIComponent(call.dmId)}`), { duration: 8000 });
+        useDirectCallStore.getState().setIncomingCall(null);
       }
-      useDirectCallStore.getState().clearIncomingCall();
       historyChanged();
     },
     DM_CALL_DECLINED: () => {
-      useDirectCallStore.getState().clearIncomingCall();
+      useDirectCallStore.getState().setIncomingCall(null);
       historyChanged();
     },
     DM_CALL_ERROR: (m) => {

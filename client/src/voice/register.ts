@@ -1,6 +1,7 @@
 import { registerGatewayFeature } from '../core/gateway/registry';
 import { onSignOut } from '../core/session/signOutReset';
 import { callHandlers } from './callEvents';
+import { resetDirectCall } from './directCallStore';
 import { resetVoice } from './voiceStore';
 
 let registered = false;
@@ -11,4 +12,5 @@ export function registerVoice(): void {
   registered = true;
   registerGatewayFeature({ handlers: callHandlers });
   onSignOut(resetVoice);
+  onSignOut(resetDirectCall);
 }
