@@ -1,0 +1,98 @@
+import type { Page } from '@playwright/test';
+import { expect, test } from './fixtures';
+
+// Chromium's fake microphone (a beep), an automatic yes to its prompt, and sound that may start on its own.
+test.use({
+  launchOptions: {
+    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+  },
+});
+
+/** The conversation between the signed-in user of this page and the given user. */
+async function openDm(page: Page, userId: string): Promise<string> {
+  const res = await page.request.post(`/api/dms/${userId}`);
+  expect(res.ok()).toBe(true);
+  const body = (await res.json()) as { id?: string | number; dm_id?: string | number };
+  const id = String(body.id ?? body.dm_id);
+  await page.goto(`/dms/${id}`);
+  return id;
+}
+
+/** Loudest bin of the call's hidden audio element (0 = silence). */
+async function loudness(page: Page): Promise<number> {
+  return page.evaluate(async () => {
+    const el = document.querySelector<HTMLAudioElement>('audio[data-call-audio]');
+    const stream = el?.srcObject as MediaStream | null;
+    if (!stream || stream.getAudioTracks().length === 0) return 0;
+    const ctx = new AudioContext();
+    const analyser = ctx.createAnalyser();
+    ctx.createMediaStreamSource(stream).connect(analyser);
+    const bins = new Uint8Array(analyser.frequencyBinCount);
+    let best = 0;
+    for (let i = 0; i < 20; i++) {
+      await new Promise((r) => setTimeout(r, 50));
+      analyser.getByteFrequencyData(bins);
+      best = Math.max(best, ...bins);
+    }
+    await ctx.close();
+    return best;
+  });
+}
+
+const status = (page: Page) => page.getByRole('region', { name: 'Appel en cours' }).getByRole('status');
+
+test('alice calls bob from their conversation: he accepts from the overlay, both hear each other, the hang-up ends it on both sides and the history lists it', async ({
+  page,
+  secondPage,
+  signIn,
+}) => {
+  const errors: string[] = [];
+  for (const p of [page, secondPage]) p.on('pageerror', (e) => errors.push(e.message));
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  const dmId = await openDm(page, '2');
+  await page.getByRole('button', { name: 'Démarrer un appel vocal' }).click();
+  await expect(status(page)).toHaveText('Appel en cours...');
+
+  const overlay = secondPage.getByRole('alertdialog', { name: 'Appel de alice' });
+  await expect(overlay.getByText('Appel vocal entrant...')).toBeVisible();
+  await overlay.getByRole('button', { name: 'Accepter' }).click();
+  await expect(secondPage).toHaveURL(new RegExp(`/dms/${dmId}$`));
+  await expect(status(page)).toHaveText(/^● Connecté — 0:\d\d$/, { timeout: 15_000 });
+  await expect(status(secondPage)).toHaveText(/^● Connecté — 0:\d\d$/, { timeout: 15_000 });
+  await expect.poll(() => loudness(page), { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(() => loudness(secondPage), { timeout: 15_000 }).toBeGreaterThan(0);
+
+  await page.getByRole('region', { name: 'Appel en cours' }).getByRole('button', { name: 'Raccrocher' }).click();
+  await expect(page.getByRole('region', { name: 'Appel en cours' })).toHaveCount(0);
+  await expect(secondPage.getByRole('region', { name: 'Appel en cours' })).toHaveCount(0);
+  await expect(secondPage.getByRole('button', { name: 'Démarrer un appel vocal' })).toBeVisible();
+
+  await page.goto('/friends');
+  await page.getByRole('tab', { name: /Appels/ }).click();
+  await expect(page.getByText('Appels récents — 1')).toBeVisible();
+  await expect(page.getByText(/Sortant · \d+:\d\d/)).toBeVisible();
+  expect(errors).toEqual([]);
+});
+
+test('alice gives up while it rings: bob is told he missed her call', async ({ page, secondPage, signIn }) => {
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await openDm(page, '2');
+  await page.getByRole('button', { name: 'Démarrer un appel vidéo' }).click();
+  await expect(secondPage.getByText('Appel vidéo entrant...')).toBeVisible();
+  await page.getByRole('button', { name: "Terminer l'appel vidéo" }).click();
+  await expect(secondPage.getByText('📵 Appel manqué de alice')).toBeVisible();
+  await expect(secondPage.getByText('Appel vidéo entrant...')).toHaveCount(0);
+});
