@@ -170,6 +170,10 @@ export async function runCorpus({ evaluate, push, seed, timeoutMs = 20000 }) {
       await new Promise((res) => setTimeout(res, 200));
     }
   };
+  const until = async (check) => {
+    const deadline = Date.now() + timeoutMs;
+    while (!(await check()) && Date.now() < deadline) await new Promise((res) => setTimeout(res, 200));
+  };
   const record = (fields, r) => {
     report.fields += fields.reduce((n, f) => n + f.ids.length, 0);
     report.checked += r.checked;
@@ -192,6 +196,19 @@ export async function runCorpus({ evaluate, push, seed, timeoutMs = 20000 }) {
     for (const r of batch.rows) for (const e of toastEvents(payloads[r.index], r.index)) await push('1', e);
     const fields = batchFields(batch);
     record(fields, await settle(fields));
+    // The server settings' lists of roles, webhooks and bots, named after the payloads.
+    await evaluate(`window.dispatchEvent(new Event('quillnest:open-server-settings'))`);
+    const ids = batch.rows.map((r) => r.index);
+    for (const [tab, name, selector] of [
+      ['Rôles', 'nom de rôle', '.qn-roles-list li'],
+      ['Webhooks', 'nom de webhook', '.qn-settings-list li strong'],
+      ['Bots', 'nom de bot', '.qn-settings-list li strong'],
+    ]) {
+      await until(() => evaluate(`(() => { const b = [...document.querySelectorAll('.qn-settings-tabs [role=tab]')].find((t) => t.textContent === ${JSON.stringify(tab)}); b?.click(); return !!b; })()`));
+      const listed = [{ name, selector, ids }];
+      record(listed, await settle(listed));
+    }
+    await evaluate(`document.querySelector('.qn-settings-close')?.click()`);
     report.batches += 1;
   }
   return {

@@ -1,10 +1,11 @@
 import type { FastifyInstance } from 'fastify';
 import { addMessage } from '../domain/chat.js';
-import { addChannel, addMember, addServer } from '../domain/community.js';
+import { addChannel, addMember, addRole, addServer } from '../domain/community.js';
 import { demoState } from '../domain/demo.js';
 import { dmBetween } from '../domain/dms.js';
 import { tamperE2eMessage } from '../domain/e2e.js';
 import { fail } from '../domain/errors.js';
+import { sha256 } from '../domain/ids.js';
 import { publish } from '../domain/events.js';
 import { logCall } from '../domain/friends.js';
 import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
@@ -241,6 +242,14 @@ function routes(app: FastifyInstance, ctx: Ctx) {
           reactions: new Map([[t, new Set(['1'])]]),
         });
         return { index: from + k, content: content.id, markup: markup.id, reply: reply.id };
+      });
+      // The settings dialog's lists: a role, a webhook and a bot named after each text.
+      batch.forEach((t, k) => {
+        addRole(state, { server_id: server.id, name: t, permissions: 0, position: k + 1, is_everyone: false });
+        const token_hash = sha256(`xss-${from + k}`);
+        state.community.webhooks.set(`xss-w${from + k}`, { id: `xss-w${from + k}`, server_id: server.id, channel_id: channel.id, name: t, avatar: null, token_hash, token_preview: 'xss…' });
+        const bot = addUser(state, { username: t, email: `xss-bot${from + k}@bots.invalid`, password: 'x', password_hash });
+        state.community.bots.set(bot.id, { bot_user_id: bot.id, server_id: server.id, name: t, token_hash });
       });
       batches.push({ server_id: server.id, channel_id: channel.id, rows });
     }
