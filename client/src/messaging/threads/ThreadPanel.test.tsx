@@ -112,7 +112,9 @@ describe('thread panel', () => {
     const error = vi.spyOn(toast, 'error');
     show({ threadId: 't1' });
     const box = await screen.findByRole('textbox', { name: 'Répondre au fil' });
-    await userEvent.click(box);
+    // the previous test left an unsent text in this thread: it is kept for the page's life
+    await vi.waitFor(() => expect(box).toHaveValue('abcd'));
+    await userEvent.clear(box);
     await userEvent.paste(` ${'x'.repeat(4001)} `);
     await userEvent.keyboard('{Enter}');
     expect(error).toHaveBeenCalledWith('Message trop long : 4001/4000 caractères');
