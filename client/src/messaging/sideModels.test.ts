@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { addTag, forumTitle, sortPosts, visiblePosts, type ForumPost } from './forum/forumModel';
+import { addTag, sortPosts, visiblePosts, type ForumPost } from './forum/forumModel';
 import { barWidth, mayClose, mayVote, optionLabel, share, type Poll } from './polls/pollModel';
 import { cutText, groupItems, groupOf, kindOf, messageRoute, sizeText, type SavedItem } from './saved/savedModel';
 import { dueLabel, dueTone } from './tasks/taskModel';
@@ -46,11 +46,6 @@ describe('forum filter and sort', () => {
     ['panne', 'bug', []],
     ['QUIET', null, ['new-quiet']],
   ])('query %j tag %j', (q, tag, ids) => expect(visiblePosts(posts, q, tag, 'recent').map((p) => p.id)).toEqual(ids));
-  test.each([
-    ['Quillnest', 'Mon post', 'Mon post | Quillnest'],
-    ['(3) #entraide | Quillnest', 'Mon post', '(3) Mon post | Quillnest'],
-    ['(99+) x', null, '(99+) Quillnest'],
-  ])('title from %j', (cur, title, out) => expect(forumTitle(cur, title)).toBe(out));
 });
 
 describe('poll shares', () => {

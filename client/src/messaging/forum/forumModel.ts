@@ -50,9 +50,3 @@ export const visiblePosts = (posts: ForumPost[], query: string, tag: string | nu
   sortPosts(posts.filter((p) => matches(p, query, tag)), sort);
 
 export const repliesText = (n: number) => `${n} ${n === 1 ? 'réponse' : 'réponses'}`;
-
-/** "<title> | Quillnest", keeping an unread prefix "(<n>) " the title already carries. */
-export function forumTitle(current: string, title: string | null): string {
-  const prefix = /^\(\d+\+?\) /.exec(current)?.[0] ?? '';
-  return title === null ? `${prefix}Quillnest` : `${prefix}${title} | Quillnest`;
-}
