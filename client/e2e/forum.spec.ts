@@ -50,7 +50,7 @@ test('forum: a post with a typed tag, a live inline image, pinning refused then 
   await page.getByRole('button', { name: 'Épingler' }).click();
   await expect(page.getByText('Post épinglé')).toBeVisible();
   await page.getByRole('button', { name: 'Retour' }).click();
-  await expect(page.locator('.qn-forum-open').first()).toHaveAccessibleName('Bienvenue sur le forum');
+  await expect(page.locator('.qn-forum-open').first()).toContainText('Bienvenue sur le forum');
 
   // a reload with ?post= reopens it
   await page.getByRole('button', { name: 'Souci de connexion' }).click();

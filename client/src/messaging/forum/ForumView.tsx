@@ -32,7 +32,7 @@ const plain = (s: string | null | undefined) => (s ?? '').replace(/\/uploads\/\S
 function Card({ post, onOpen, onTag, settings }: { post: ForumPost; onOpen: () => void; onTag: (t: string) => void; settings: ReturnType<typeof withDefaults> }) {
   return (
     <li className="qn-forum-card">
-      <button type="button" className="qn-forum-open" onClick={onOpen} aria-label={post.title}>
+      <button type="button" className="qn-forum-open" onClick={onOpen}>
         <Avatar name={post.creator_username} src={post.creator_avatar ?? null} size={32} />
         <span className="qn-forum-card-main">
           <span className="qn-forum-card-title">
