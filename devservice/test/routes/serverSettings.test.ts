@@ -212,3 +212,17 @@ describe('bot and webhook tokens', () => {
     expect((await s.alice('GET', '/servers/1/bots')).json).toEqual([{ bot_user_id: bot.bot_user_id, name: 'Robot', username: 'Robot', avatar: null }]);
   });
 });
+
+describe('channel settings', () => {
+  test.each([
+    ['10', { bitrate: 12000 }, 400],
+    ['10', { bitrate: 16000 }, 200],
+    ['9', { default_sort: 'alphabetical' }, 400],
+    ['9', { default_sort: 'most_replies', require_tag: true }, 200],
+    ['9', { require_tag: 'oui' }, 400],
+  ] as const)('channel %s with %j answers %i', async (cid, body, status) => {
+    const s = await withMember();
+    expect((await s.alice('PATCH', `/servers/1/channels/${cid}`, body)).status).toBe(status);
+    if (status === 200) expect((await s.bob('GET', '/servers/1')).json.channels.find((c: { id: string }) => c.id === cid)).toMatchObject(body);
+  });
+});

@@ -5,7 +5,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { http, HttpResponse } from 'msw';
 import { Toaster } from 'react-hot-toast';
 import { enterDesktopHost, mockService } from '../../test/msw';
-import { RolesTab } from './RolesTabs';
+import { MembersTab, RolesTab } from './RolesTabs';
 import ChannelSettingsDialog from './ChannelSettingsDialog';
 import InviteDialog from './InviteDialog';
 
@@ -178,5 +178,45 @@ describe('invite dialog', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Voir les invitations existantes' }));
     const row = await screen.findByText('0/∞ util.');
     expect(row.parentElement).toHaveTextContent('Exp: Jamais');
+  });
+});
+
+describe('member manager', () => {
+  const members = [
+    { user_id: '1', username: 'alice', nickname: null, avatar: null, status: 'online', is_owner: true, roles: [], tags: [] },
+    { user_id: '2', username: 'bob', nickname: null, avatar: null, status: 'dnd', is_owner: false, roles: [{ id: '3', name: 'Modérateur', color: null }], tags: [] },
+    { user_id: '3', username: 'carol', nickname: null, avatar: null, status: 'offline', is_owner: false, roles: [], tags: [{ id: '8', name: 'ALPHA', color: 7506394 }] },
+  ];
+  beforeEach(() => {
+    service.use(
+      http.get(`${API}/servers/1/members/detailed`, () => HttpResponse.json(members)),
+      http.get(`${API}/servers/1/tags`, () => HttpResponse.json([{ id: '8', name: 'ALPHA', color: 7506394, created_at: '2026-12-01T00:00:00Z' }])),
+    );
+  });
+
+  test('search, presence, no expel for the owner, one open row, role toggles give and take', async () => {
+    const calls: string[] = [];
+    service.use(
+      http.put(`${API}/servers/1/members/:uid/roles/:rid`, ({ params }) => (calls.push(`+${params.uid}/${params.rid}`), new HttpResponse(null, { status: 204 }))),
+      http.delete(`${API}/servers/1/members/:uid/roles/:rid`, ({ params }) => (calls.push(`-${params.uid}/${params.rid}`), new HttpResponse(null, { status: 204 }))),
+    );
+    wrap(<MembersTab serverId="1" />);
+    expect(await screen.findByText('3 membre(s)')).toBeInTheDocument();
+    expect(screen.getByLabelText('Ne pas déranger')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Expulser alice' })).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Expulser bob' })).toBeInTheDocument();
+    expect(screen.getByText('[ALPHA]')).toBeInTheDocument();
+    const search = screen.getByPlaceholderText('Rechercher un membre...');
+    fireEvent.change(search, { target: { value: 'BO' } });
+    expect(screen.getByText('1 membre(s)')).toBeInTheDocument();
+    fireEvent.change(search, { target: { value: '' } });
+
+    const row = (name: string) => screen.getByText(name, { selector: 'strong' }).closest<HTMLElement>('[aria-expanded]')!;
+    await userEvent.click(row('bob'));
+    const toggle = await screen.findByRole('button', { name: 'Modérateur', pressed: true });
+    await userEvent.click(row('carol'));
+    expect(toggle).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'Modérateur', pressed: false }));
+    await waitFor(() => expect(calls).toEqual(['+3/3']));
   });
 });
