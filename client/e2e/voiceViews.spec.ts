@@ -78,3 +78,65 @@ test('three in Salon vocal: a reaction floats on every page, a raised hand shows
   await expect(page.locator('.qn-voice-large figure')).toHaveAttribute('data-key', '3-cam');
   expect(errors).toEqual([]);
 });
+
+/** Counts the soundboard sounds this page starts playing. */
+const countPlays = (page: Page) =>
+  page.addInitScript(() => {
+    const w = window as unknown as { __soundPlays: string[] };
+    w.__soundPlays = [];
+    const play = HTMLMediaElement.prototype.play;
+    HTMLMediaElement.prototype.play = function (this: HTMLMediaElement) {
+      if (this.src.includes('/sound.')) w.__soundPlays.push(this.src);
+      return play.call(this);
+    };
+  });
+const plays = (page: Page) => page.evaluate(() => (window as unknown as { __soundPlays: string[] }).__soundPlays.length);
+
+/** How many sampled pixels of the open whiteboard differ from its background. */
+const inked = (page: Page) =>
+  page.getByLabel('Surface de dessin').evaluate((c: HTMLCanvasElement) => {
+    const data = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4 * 7) if (data[i] !== 0x1e || data[i + 1] !== 0x1f || data[i + 2] !== 0x29) n += 1;
+    return n;
+  });
+
+test('a sound plays once on each page; a rectangle alice draws appears on bob’s open whiteboard, carol opening it later finds it empty', async ({
+  page,
+  secondPage,
+  thirdPage,
+  signIn,
+}) => {
+  for (const p of [page, secondPage, thirdPage]) await countPlays(p);
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  await signInCarol(thirdPage);
+  const added = await page.request.post('/api/servers/1/soundboard', {
+    multipart: { name: 'Bip', file: { name: 'bip.mp3', mimeType: 'audio/mpeg', buffer: Buffer.alloc(256, 1) } },
+  });
+  expect(added.status()).toBe(201);
+  for (const p of [page, secondPage, thirdPage]) await join(p);
+  await expect(tile(page, 'carol')).toBeVisible();
+
+  await page.getByRole('button', { name: 'Soundboard' }).click();
+  await page.getByRole('complementary', { name: 'Soundboard' }).getByRole('button', { name: 'Bip', exact: true }).click();
+  for (const p of [page, secondPage, thirdPage]) await expect.poll(() => plays(p)).toBe(1);
+
+  await secondPage.getByRole('button', { name: 'Tableau blanc' }).click();
+  await page.getByRole('button', { name: 'Tableau blanc' }).click();
+  await page.getByRole('button', { name: 'Rectangle' }).click();
+  const box = (await page.getByLabel('Surface de dessin').boundingBox())!;
+  await page.mouse.move(box.x + box.width * 0.8, box.y + box.height * 0.8);
+  await page.mouse.down();
+  await page.mouse.move(box.x + box.width * 0.5, box.y + box.height * 0.5, { steps: 4 });
+  await page.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.2, { steps: 4 });
+  await page.mouse.up();
+  await expect.poll(() => inked(secondPage)).toBeGreaterThan(0);
+  await thirdPage.getByRole('button', { name: 'Tableau blanc' }).click();
+  await expect(thirdPage.getByLabel('Surface de dessin')).toBeVisible();
+  expect(await inked(thirdPage)).toBe(0);
+  await thirdPage.keyboard.press('Escape');
+  await expect(thirdPage.getByRole('dialog', { name: 'Tableau blanc' })).toHaveCount(0);
+  // each page played the sound once, the sender's own echo included
+  for (const p of [page, secondPage, thirdPage]) expect(await plays(p)).toBe(1);
+});

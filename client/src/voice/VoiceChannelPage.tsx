@@ -5,6 +5,7 @@ import { usePageTitle } from '../shared/usePageTitle';
 import { WEBRTC_MISSING, webrtcAvailable } from './rtc';
 import { useVoiceStore } from './voiceStore';
 import { VoiceRoom } from './VoiceRoom';
+import { RoomTools } from './tools/RoomTools';
 import './VoiceChannelPage.css';
 
 interface Props {
@@ -35,7 +36,7 @@ export default function VoiceChannelPage({ serverId, channelId, channelName, cha
     if (error) toast.error(error, { id: error });
   }, [error]);
 
-  if (joinedHere) return <VoiceRoom channelName={channelName} />;
+  if (joinedHere) return <VoiceRoom channelName={channelName} tools={<RoomTools serverId={serverId} channelId={channelId} />} />;
 
   const join = async () => {
     setJoining(true);
