@@ -151,3 +151,20 @@ test('a new webhook’s URL is shown once, on the service origin, until "Fermer"
   await userEvent.click(screen.getByRole('button', { name: 'Fermer' }));
   await waitFor(() => expect(screen.queryByText(/secret-token/)).not.toBeInTheDocument());
 });
+
+test('on a narrow window the list and the chosen tab show one at a time, with a way back', async () => {
+  const original = window.matchMedia;
+  window.matchMedia = ((query: string) => ({ matches: true, media: query, addEventListener() {}, removeEventListener() {} })) as never;
+  service.use(http.get(`${API}/servers/1/emojis`, () => HttpResponse.json([])));
+  try {
+    renderDialog();
+    await userEvent.click(screen.getByRole('tab', { name: 'Emojis' }));
+    expect(screen.queryByRole('navigation', { name: 'Paramètres du serveur' })).not.toBeInTheDocument();
+    expect(screen.getByRole('heading', { name: 'Emojis personnalisés' })).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'Retour' }));
+    expect(screen.getByRole('navigation', { name: 'Paramètres du serveur' })).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: 'Emojis personnalisés' })).not.toBeInTheDocument();
+  } finally {
+    window.matchMedia = original;
+  }
+});
