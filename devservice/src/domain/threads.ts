@@ -1,5 +1,5 @@
 // Threads of a text channel and their messages.
-import { can } from './access.js';
+import { canIn, canSeeChannel } from './access.js';
 import { memberIds, type Community } from './community.js';
 import { publish } from './events.js';
 import { usernameOf, type Users } from './users.js';
@@ -109,7 +109,8 @@ export function addThreadMessage(t: ThreadRec, m: ThreadMessageRec, readers: str
 /** Relays a client's thread typing to the thread's other readers. */
 export function relayThreadTyping(state: { community: Community; users: Users; threads: Threads }, userId: string, threadId: string): void {
   const t = state.threads.get(threadId);
-  if (!t || !memberIds(state, t.server_id).includes(userId) || !can(state, t.server_id, userId, THREAD_PERM.USE_THREADS)) return;
+  const ch = t && state.community.channels.get(t.channel_id);
+  if (!t || !ch || !canSeeChannel(state, userId, ch.id) || !canIn(state, ch, userId, THREAD_PERM.USE_THREADS)) return;
   const others = memberIds(state, t.server_id).filter((id) => id !== userId);
   publish(others, { type: 'THREAD_TYPING', thread_id: t.id, channel_id: t.channel_id, server_id: t.server_id, user_id: userId, username: usernameOf(state.users, userId) });
 }

@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { can, canFetchUpload, channelOfServer } from '../domain/access.js';
+import { canFetchUpload, canIn, canSeeChannel, channelOfServer } from '../domain/access.js';
 import { memberIds, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
@@ -31,6 +31,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
 
   const forum = (req: FastifyRequest, userId: string): ChannelRec => {
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, userId);
+    if (!canSeeChannel(st(), userId, ch.id)) throw fail(404, 'Canal introuvable');
     if (ch.type !== 'forum') throw fail(400, "Ce canal n'est pas un forum");
     return ch;
   };
@@ -48,7 +49,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
   };
   const tell = (ch: ChannelRec, event: Record<string, unknown> & { type: string }) =>
     publish(memberIds(st(), ch.server_id), { channel_id: ch.id, server_id: ch.server_id, ...event });
-  const mayManage = (ch: ChannelRec, userId: string) => can(st(), ch.server_id, userId, THREAD_PERM.MANAGE_POSTS);
+  const mayManage = (ch: ChannelRec, userId: string) => canIn(st(), ch, userId, THREAD_PERM.MANAGE_POSTS);
 
   const author = (id: string) => {
     const u = st().users.byId.get(id);
@@ -88,7 +89,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/servers/:sid/channels/:cid/posts', async (req, reply) => {
     const user = currentUser(ctx, req);
     const ch = forum(req, user.id);
-    if (!can(st(), ch.server_id, user.id, THREAD_PERM.CREATE_POSTS)) throw fail(403, 'Permission refusée');
+    if (!canIn(st(), ch, user.id, THREAD_PERM.CREATE_POSTS)) throw fail(403, 'Permission refusée');
     const body = bodyOf(req);
     const title = typeof body.title === 'string' ? body.title.trim() : '';
     if (!title) throw fail(400, 'Titre requis');
@@ -161,7 +162,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const { ch, p } = postOf(req, user.id);
     if (p.locked) throw fail(403, 'Ce post est verrouillé');
-    if (!can(st(), ch.server_id, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
+    if (!canIn(st(), ch, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
     const r: ForumReplyRec = {
       id: st().ids.next(),
       post_id: p.id,
@@ -209,6 +210,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/servers/:sid/channels/:cid/forum-uploads', async (req, reply) => {
     const user = currentUser(ctx, req);
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, user.id);
+    if (!canSeeChannel(st(), user.id, ch.id)) throw fail(404, 'Canal introuvable');
     if (!req.isMultipart()) throw fail(400, 'Formulaire multipart attendu');
     let bytes: Buffer | null = null;
     for await (const part of req.parts({ limits: { fileSize: MAX_UPLOAD_BYTES } })) {
@@ -230,8 +232,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/channels/:cid/tags', async (req) => {
     const user = currentUser(ctx, req);
     const ch = st().community.channels.get(params(req).cid!);
-    if (!ch) throw fail(404, 'Canal introuvable');
-    channelOfServer(st(), ch.server_id, ch.id, user.id);
+    if (!ch || !canSeeChannel(st(), user.id, ch.id)) throw fail(404, 'Canal introuvable');
     return st().forum.tags.get(ch.id) ?? [];
   });
 
@@ -239,7 +240,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
     const ch = st().community.channels.get(params(req).cid!);
     if (!ch) throw fail(404, 'Canal introuvable');
     channelOfServer(st(), ch.server_id, ch.id, userId);
-    if (!can(st(), ch.server_id, userId, PERM.MANAGE_CHANNELS)) throw fail(403, 'Permission refusée');
+    if (!canIn(st(), ch, userId, PERM.MANAGE_CHANNELS)) throw fail(403, 'Permission refusée');
     return ch;
   };
 

@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { channelForMember } from '../domain/access.js';
+import { visibleChannel } from '../domain/access.js';
 import { memberIds, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
@@ -32,7 +32,7 @@ export function taskView(state: State, t: TaskRec) {
 export function taskRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
   const board = (req: FastifyRequest, userId: string): ChannelRec => {
-    const ch = channelForMember(st(), params(req).cid!, userId);
+    const ch = visibleChannel(st(), params(req).cid!, userId);
     if (!BOARDED.has(ch.type)) throw fail(400, "Ce canal n'a pas de tâches");
     return ch;
   };

@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { can, channelOfServer } from '../domain/access.js';
+import { canIn, canSeeChannel, channelOfServer } from '../domain/access.js';
 import { memberIds, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
@@ -43,8 +43,9 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
   /** The channel for a member who may use threads; 404 for outsiders, 403 without the right. */
   const channel = (req: FastifyRequest, userId: string): ChannelRec => {
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, userId);
+    if (!canSeeChannel(st(), userId, ch.id)) throw fail(404, 'Canal introuvable');
     if (!THREADED.has(ch.type)) throw fail(400, "Ce canal n'a pas de fils");
-    if (!can(st(), ch.server_id, userId, THREAD_PERM.USE_THREADS)) throw fail(403, 'Permission refusée');
+    if (!canIn(st(), ch, userId, THREAD_PERM.USE_THREADS)) throw fail(403, 'Permission refusée');
     return ch;
   };
   const thread = (req: FastifyRequest, userId: string): { ch: ChannelRec; t: ThreadRec } => {
@@ -53,12 +54,13 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!t || t.channel_id !== ch.id) throw fail(404, 'Fil introuvable');
     return { ch, t };
   };
+  const chOf = (t: ThreadRec) => st().community.channels.get(t.channel_id)!;
   const tell = (ch: ChannelRec, event: Record<string, unknown> & { type: string }) =>
     publish(memberIds(st(), ch.server_id), { channel_id: ch.id, server_id: ch.server_id, ...event });
   const writable = (t: ThreadRec, userId: string) => {
     if (t.archived) throw fail(403, 'Ce fil est archivé');
-    if (t.locked && !can(st(), t.server_id, userId, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Ce fil est verrouillé');
-    if (!can(st(), t.server_id, userId, THREAD_PERM.SEND_IN_THREADS)) throw fail(403, 'Permission refusée');
+    if (t.locked && !canIn(st(), chOf(t), userId, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Ce fil est verrouillé');
+    if (!canIn(st(), chOf(t), userId, THREAD_PERM.SEND_IN_THREADS)) throw fail(403, 'Permission refusée');
   };
   const post = (ch: ChannelRec, t: ThreadRec, userId: string, content: string) => {
     const state = st();
@@ -79,7 +81,7 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const ch = channel(req, user.id);
     const state = st();
-    if (!can(state, ch.server_id, user.id, THREAD_PERM.CREATE_PUBLIC_THREADS)) throw fail(403, 'Permission refusée');
+    if (!canIn(state, ch, user.id, THREAD_PERM.CREATE_PUBLIC_THREADS)) throw fail(403, 'Permission refusée');
     const body = bodyOf(req);
     if (body.title !== undefined && body.title !== null && typeof body.title !== 'string') throw fail(400, 'Titre invalide');
     const title = typeof body.title === 'string' ? body.title.trim() : '';
@@ -129,7 +131,7 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
       changes.title = title;
     }
     if (Object.keys(changes).length === 0) throw fail(400, 'Rien à modifier');
-    if (t.creator_id !== user.id && !can(st(), ch.server_id, user.id, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Permission refusée');
+    if (t.creator_id !== user.id && !canIn(st(), ch, user.id, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Permission refusée');
     Object.assign(t, changes);
     tell(ch, { type: 'THREAD_UPDATE', thread_id: t.id });
     return threadView(st().users, t, user.id);
@@ -171,7 +173,7 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
   app.delete('/servers/:sid/channels/:cid/threads/:tid/messages/:mid', async (req) => {
     const user = currentUser(ctx, req);
     const { ch, t, m } = ownMessage(req, user.id);
-    if (m.author_id !== user.id && !can(st(), ch.server_id, user.id, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Permission refusée');
+    if (m.author_id !== user.id && !canIn(st(), ch, user.id, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Permission refusée');
     t.messages.splice(t.messages.indexOf(m), 1);
     tell(ch, { type: 'THREAD_MESSAGE_DELETE', thread_id: t.id, message_id: m.id });
     return { ok: true };

@@ -123,4 +123,16 @@ describe('threads', () => {
     expect((seen[0] as any).userIds).not.toContain('1');
     expect((seen[0] as any).userIds).toContain('2');
   });
+
+  test('channel overrides count: a member denied SEND_IN_THREADS here is refused; one who may not see the channel gets 404', async () => {
+    const s = await withMember();
+    const t = await demoThread(s);
+    const deny = (bits: number) => s.ctx.state.community.overrides.set('7', new Map([[s.daveId, { target_id: s.daveId, target_type: 'member', allow: 0, deny: bits }]]));
+    deny(2 ** THREAD_PERM.SEND_IN_THREADS);
+    expect(await s.dave('POST', `${CH}/threads/${t.id}/messages`, { content: 'x' })).toEqual({ status: 403, json: { error: 'Permission refusée' } });
+    expect((await s.dave('GET', `${CH}/threads`)).status).toBe(200);
+    deny(2 ** 18);
+    expect((await s.dave('GET', `${CH}/threads`)).status).toBe(404);
+    expect((await s.dave('GET', '/channels/7/tasks')).status).toBe(404);
+  });
 });
