@@ -32,8 +32,8 @@ export function serverHandlers(env: DispatchEnv): Record<string, GatewayHandler>
     CHANNEL_ARCHIVE_UPDATE: serverOnly,
     CHANNELS_REORDER: serverOnly,
     SERVER_UPDATE: bySid((sid) => invalidate(serverKeys.server(sid), serverKeys.servers())),
-    EMOJI_CREATE: bySid((sid) => invalidate(serverKeys.emojis(sid), serverKeys.customEmojis(sid), messageKeys.customEmojis(sid))),
-    EMOJI_DELETE: bySid((sid) => invalidate(serverKeys.emojis(sid), serverKeys.customEmojis(sid), messageKeys.customEmojis(sid))),
+    EMOJI_CREATE: bySid((sid) => invalidate(serverKeys.emojis(sid), messageKeys.customEmojis(sid))),
+    EMOJI_DELETE: bySid((sid) => invalidate(serverKeys.emojis(sid), messageKeys.customEmojis(sid))),
     CATEGORY_CREATE: bySid((sid) => invalidate(serverKeys.server(sid), serverKeys.categories(sid))),
     CATEGORY_DELETE: bySid((sid) => invalidate(serverKeys.server(sid), serverKeys.categories(sid))),
     CHANNEL_PERMISSION_UPDATE: (m) => {
