@@ -1,3 +1,4 @@
+import { signInCarol } from './carol';
 import { expect, test } from './fixtures';
 
 test.describe.configure({ timeout: 120_000 });
@@ -6,27 +7,30 @@ const FORUM = '/servers/1/channels/9';
 /** A 1×1 PNG. */
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
 
-test('forum: a post with a typed tag, a live inline image, pinning refused then done, deletion while open, reload on ?post=', async ({ page, secondPage, signIn }) => {
+test('forum: carol’s post with a typed tag, a live inline image, pinning refused then done, deletion while open, reload on ?post=', async ({ page, secondPage, thirdPage, signIn }) => {
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
+  const carol = thirdPage;
+  await signInCarol(carol);
   await page.goto(FORUM);
   await expect(page.getByRole('button', { name: 'Comment activer la 2FA ?' })).toBeVisible();
 
-  // bob writes a post with a typed tag (the channel offers none)
+  // carol writes a post with a typed tag (the channel offers none)
   await secondPage.goto(FORUM);
-  await secondPage.getByRole('button', { name: 'Nouveau post' }).click();
-  const dialog = secondPage.getByRole('dialog', { name: 'Nouveau post' });
+  await carol.goto(FORUM);
+  await carol.getByRole('button', { name: 'Nouveau post' }).click();
+  const dialog = carol.getByRole('dialog', { name: 'Nouveau post' });
   await dialog.getByLabel('Titre *').fill('Souci de connexion');
   await dialog.getByLabel('Contenu').fill('Je suis déconnecté sans cesse.');
   await dialog.getByLabel('Ajouter un tag').fill('  Bug Report ');
   await dialog.getByLabel('Ajouter un tag').press('Enter');
   await expect(dialog.getByRole('button', { name: 'Retirer le tag bug-report' })).toBeVisible();
   await dialog.getByRole('button', { name: 'Publier' }).click();
-  await expect(secondPage.getByText('Post créé !')).toBeVisible();
+  await expect(carol.getByText('Post créé !')).toBeVisible();
   await expect(page.getByRole('button', { name: '#bug-report' })).toBeVisible();
 
-  // alice answers with an inline PNG; bob, in the post, sees it live
-  await secondPage.getByRole('button', { name: 'Souci de connexion' }).click();
+  // alice answers with an inline PNG; carol, in the post, sees it live
+  await carol.getByRole('button', { name: 'Souci de connexion' }).click();
   await page.getByRole('button', { name: 'Souci de connexion' }).click();
   await expect(page).toHaveURL(/\?post=/);
   await page.locator('input[type=file]').setInputFiles({ name: 'capture.png', mimeType: 'image/png', buffer: PNG });
@@ -36,11 +40,12 @@ test('forum: a post with a typed tag, a live inline image, pinning refused then 
   await reply.pressSequentially('Essaie ceci');
   await reply.press('Enter');
   await expect(page.getByText('Réponse ajoutée !')).toBeVisible();
-  const live = secondPage.getByRole('region', { name: 'Réponses' }).locator('img.qn-inline-image');
+  const live = carol.getByRole('region', { name: 'Réponses' }).locator('img.qn-inline-image');
   await expect(live).toBeVisible();
   await expect.poll(() => live.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1);
 
   // bob may not pin
+  await secondPage.getByRole('button', { name: 'Souci de connexion' }).click();
   await secondPage.getByRole('button', { name: 'Épingler' }).click();
   await expect(secondPage.getByText('Permission refusée')).toBeVisible();
 
@@ -58,12 +63,12 @@ test('forum: a post with a typed tag, a live inline image, pinning refused then 
   await expect(page.getByRole('article', { name: 'Souci de connexion' })).toBeVisible();
   await page.getByRole('button', { name: 'Retour' }).click();
 
-  // alice has bob's post open when he deletes it: she is back on the list
-  await page.getByRole('button', { name: 'Souci de connexion' }).click();
-  await secondPage.getByRole('button', { name: 'Supprimer le post' }).click();
-  await secondPage.getByRole('alertdialog').getByRole('button', { name: 'Supprimer' }).click();
-  await expect(secondPage.getByText('Post supprimé')).toBeVisible();
-  await expect(page.getByRole('searchbox', { name: 'Rechercher un post' })).toBeVisible();
-  await expect(page).not.toHaveURL(/\?post=/);
-  await expect(page.getByRole('button', { name: 'Souci de connexion' })).toHaveCount(0);
+  // bob has carol's post open when she deletes it: he is back on the list
+  await expect(secondPage.getByRole('article', { name: 'Souci de connexion' })).toBeVisible();
+  await carol.getByRole('button', { name: 'Supprimer le post' }).click();
+  await carol.getByRole('alertdialog').getByRole('button', { name: 'Supprimer' }).click();
+  await expect(carol.getByText('Post supprimé')).toBeVisible();
+  await expect(secondPage.getByRole('searchbox', { name: 'Rechercher un post' })).toBeVisible();
+  await expect(secondPage).not.toHaveURL(/\?post=/);
+  await expect(secondPage.getByRole('button', { name: 'Souci de connexion' })).toHaveCount(0);
 });

@@ -1,21 +1,9 @@
-import type { Page } from '@playwright/test';
-import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
+import { signInCarol } from './carol';
+import { expect, test } from './fixtures';
 
 test.describe.configure({ timeout: 120_000 });
 
 const GENERAL = '/servers/1/channels/7';
-
-/** carol has a second factor: her one-use backup code does (the service is reset for every test). */
-async function signInCarol(page: Page) {
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail('carol'));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.getByLabel('Code 2FA ou code de secours').fill('a1b2-c3d4');
-  await page.getByRole('button', { name: 'Valider le code' }).click();
-  await expect(page).toHaveURL(/\/friends$/);
-  await settled(page);
-}
 
 test('the demo thread from bob’s message: live replies and typing, a thread made from the list, archiving', async ({ page, secondPage, thirdPage, signIn }) => {
   await signIn(page, 'alice');
