@@ -45,8 +45,9 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/servers/:id/roles', async (req, reply) => {
     const { user, server } = managing(req, PERM.MANAGE_ROLES);
     const name = nameField(bodyOf(req).name, 'Nom du rôle requis');
-    // New roles go just above @everyone, so they rank below whoever made them.
-    requireAbove(st(), server.id, user.id, 1);
+    // New roles go just above @everyone, the others moving up one: they rank below whoever made them,
+    // as long as that member holds a role at all.
+    requireAbove(st(), server.id, user.id, 0);
     for (const r of rolesOf(st(), server.id)) if (!r.is_everyone) r.position += 1;
     const role = addRole(st(), { server_id: server.id, name, permissions: 0, position: 1, is_everyone: false });
     toMembers(server.id, { type: 'ROLE_CREATE', server_id: server.id, role: roleView(role) });

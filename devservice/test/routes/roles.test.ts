@@ -88,6 +88,17 @@ describe('escalation', () => {
     expect((await s.bob('DELETE', `/servers/1/roles/${top.id}`)).status).toBe(403);
   });
 
+  test('a member whose only role ranks just above @everyone may create roles, which land below it; without a role, not', async () => {
+    const s = await withMember();
+    await s.alice('PATCH', '/servers/1/roles/3', { permissions: 65536 });
+    const made = await s.bob('POST', '/servers/1/roles', { name: 'Nouveau' });
+    expect(made.json.position).toBe(1);
+    expect((await s.bob('GET', '/servers/1/roles')).json.find((r: { id: string }) => r.id === '3').position).toBe(2);
+    const everyone = (await s.alice('GET', '/servers/1/roles')).json.find((r: { is_everyone: boolean }) => r.is_everyone);
+    await s.alice('PATCH', `/servers/1/roles/${everyone.id}`, { permissions: 65536 });
+    expect((await s.dave('POST', '/servers/1/roles', { name: 'Interdit' })).json.error).toBe('Ce rôle est au-dessus du vôtre');
+  });
+
   test('MANAGE_ROLES_BELOW assigns lower roles to lower members only', async () => {
     const s = await withMember();
     await roleWith(s, 'Chef', MANAGE_ROLES_BELOW, '2');
