@@ -140,3 +140,60 @@ test('a sound plays once on each page; a rectangle alice draws appears on bob’
   // each page played the sound once, the sender's own echo included
   for (const p of [page, secondPage, thirdPage]) expect(await plays(p)).toBe(1);
 });
+
+/** Loudest bin of a voice peer's hidden audio element (0 = silence). */
+async function loudness(page: Page, userId: string): Promise<number> {
+  return page.evaluate(async (id) => {
+    const el = document.querySelector<HTMLAudioElement>(`audio[data-voice-peer="${id}"]`);
+    const stream = el?.srcObject as MediaStream | null;
+    if (!stream || stream.getAudioTracks().length === 0) return 0;
+    const ctx = new AudioContext();
+    const analyser = ctx.createAnalyser();
+    ctx.createMediaStreamSource(stream).connect(analyser);
+    const bins = new Uint8Array(analyser.frequencyBinCount);
+    let best = 0;
+    for (let i = 0; i < 20; i++) {
+      await new Promise((r) => setTimeout(r, 50));
+      analyser.getByteFrequencyData(bins);
+      best = Math.max(best, ...bins);
+    }
+    await ctx.close();
+    return best;
+  }, userId);
+}
+
+test('stage: bob asks to speak, alice invites him, he comes back with his microphone and she hears him; bob has no way to promote himself', async ({
+  page,
+  secondPage,
+  signIn,
+}) => {
+  const errors: string[] = [];
+  for (const p of [page, secondPage]) p.on('pageerror', (e) => errors.push(e.message));
+  await signIn(page, 'alice');
+  await signIn(secondPage, 'bob');
+  const created = await page.request.post('/api/servers/1/channels', { data: { name: 'Scène', type: 'stage' } });
+  expect(created.ok()).toBe(true);
+  const stageId = String(((await created.json()) as { id: string | number }).id);
+  await page.goto(`/servers/1/channels/${stageId}`);
+  await secondPage.goto(`/servers/1/channels/${stageId}`);
+  await expect(page.getByText('Aucun orateur pour le moment')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Inviter bob à parler' })).toBeVisible();
+  await expect(secondPage.getByRole('button', { name: 'Prendre la parole' })).toHaveCount(0);
+  await expect(secondPage.getByRole('button', { name: /^Inviter/ })).toHaveCount(0);
+
+  await secondPage.getByRole('button', { name: 'Demander à parler' }).click();
+  await expect(secondPage.getByRole('button', { name: 'Demande envoyée...' })).toBeDisabled();
+  await expect(page.getByText('✋ bob demande à parler')).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Mains levées (1)' })).toBeVisible();
+  await page.getByRole('button', { name: 'Inviter bob', exact: true }).click();
+
+  await expect(secondPage.getByRole('button', { name: 'Quitter la scène' })).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Rétrograder bob' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Mains levées (0)' })).toBeVisible();
+  await expect.poll(() => loudness(page, '2'), { timeout: 20_000 }).toBeGreaterThan(0);
+
+  // Leaving the page as a speaker steps down first.
+  await secondPage.goto('/friends');
+  await expect(page.getByText('Aucun orateur pour le moment')).toBeVisible();
+  expect(errors).toEqual([]);
+});

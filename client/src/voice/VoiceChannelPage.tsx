@@ -5,6 +5,7 @@ import { usePageTitle } from '../shared/usePageTitle';
 import { WEBRTC_MISSING, webrtcAvailable } from './rtc';
 import { useVoiceStore } from './voiceStore';
 import { VoiceRoom } from './VoiceRoom';
+import StageView from './StageView';
 import { RoomTools } from './tools/RoomTools';
 import './VoiceChannelPage.css';
 
@@ -13,6 +14,8 @@ interface Props {
   channelId: string;
   channelName: string;
   channelType: string;
+  /** may manage the server's channels (a stage's moderator) */
+  moderator?: boolean;
 }
 
 export function participantCountText(n: number): string {
@@ -21,7 +24,12 @@ export function participantCountText(n: number): string {
 }
 
 /** A voice or video channel: the screen before joining, then the participants' tiles and the main controls. */
-export default function VoiceChannelPage({ serverId, channelId, channelName, channelType }: Props) {
+export default function VoiceChannelPage(props: Props) {
+  if (props.channelType === 'stage') return <StageView serverId={props.serverId} channelId={props.channelId} channelName={props.channelName} moderator={!!props.moderator} />;
+  return <VoiceChannel {...props} />;
+}
+
+function VoiceChannel({ serverId, channelId, channelName, channelType }: Props) {
   usePageTitle(channelName);
   const location = useLocation();
   const password = (location.state as { voicePassword?: unknown } | null)?.voicePassword;
