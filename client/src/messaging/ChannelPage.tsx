@@ -61,8 +61,17 @@ export default function ChannelPage({ split }: Props) {
   if (!detail) return <EmptyPage title="Serveur introuvable" />;
   if (gated) return <RulesGate serverId={serverId} serverName={serverName} rules={field('verification_rules') as string | null} />;
   if (!channelId) return chosen ? <Spinner /> : <ServerWelcome detail={detail} />;
-  if (channel && !inSplit && (channelType === 'voice' || channelType === 'video'))
-    return <VoiceChannelPage key={channelId} serverId={serverId} channelId={channelId} channelName={channelName} channelType={channelType} />;
+  if (channel && !inSplit && (channelType === 'voice' || channelType === 'video' || channelType === 'stage'))
+    return (
+      <VoiceChannelPage
+        key={channelId}
+        serverId={serverId}
+        channelId={channelId}
+        channelName={channelName}
+        channelType={channelType}
+        moderator={gates.canManageChannels}
+      />
+    );
   if (channel && channelType === 'forum')
     return (
       <Suspense fallback={<Spinner />}>
