@@ -192,8 +192,36 @@ test('stage: bob asks to speak, alice invites him, he comes back with his microp
   await expect(page.getByRole('heading', { name: 'Mains levées (0)' })).toBeVisible();
   await expect.poll(() => loudness(page, '2'), { timeout: 20_000 }).toBeGreaterThan(0);
 
-  // Leaving the page as a speaker steps down first.
-  await secondPage.goto('/friends');
+  // Leaving the page (within the app, the gateway stays open) as a speaker steps down first.
+  await secondPage.evaluate(() => {
+    history.pushState({}, '', '/friends');
+    dispatchEvent(new PopStateEvent('popstate'));
+  });
   await expect(page.getByText('Aucun orateur pour le moment')).toBeVisible();
   expect(errors).toEqual([]);
+});
+
+test('the sidebar panel follows the session from another page, and the mini-player shows the camera there', async ({ page, signIn }) => {
+  await signIn(page, 'alice');
+  await join(page);
+  await page.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Activer la caméra' }).click();
+  const panel = page.getByRole('region', { name: 'Vocal connecté' });
+  await expect(panel.getByRole('link', { name: 'Salon vocal' })).toBeVisible();
+  const mini = page.locator('.qn-call-mini');
+  await expect(mini).toHaveCount(0);
+  // within the app (a reload would end the session)
+  await page.evaluate(() => {
+    history.pushState({}, '', '/friends');
+    dispatchEvent(new PopStateEvent('popstate'));
+  });
+  await expect(page).toHaveURL(/\/friends$/);
+  await expect(mini.getByText('Salon vocal')).toBeVisible();
+  await expect(mini.getByRole('button', { name: "Agrandir l'appel" })).toBeVisible();
+  await panel.getByRole('button', { name: 'Couper le micro' }).click();
+  await expect(panel.getByRole('button', { name: 'Réactiver le micro' })).toBeVisible();
+  await mini.getByRole('button', { name: "Agrandir l'appel" }).click();
+  await expect(page).toHaveURL(/\/servers\/1\/channels\/10$/);
+  await panel.getByRole('button', { name: 'Quitter le salon vocal' }).click();
+  await expect(panel).toHaveCount(0);
+  await expect(page.getByRole('button', { name: 'Rejoindre le vocal' })).toBeVisible();
 });

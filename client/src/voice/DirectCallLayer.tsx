@@ -3,6 +3,7 @@ import { useLocation, useNavigate } from 'react-router';
 import { startRingback } from '../core/notifications/sounds';
 import { useDirectCallStore } from './directCallStore';
 import { WEBRTC_MISSING, webrtcAvailable } from './rtc';
+import { VoiceMiniPlayer } from './VoiceDock';
 import { useWakeLock } from './VoicePlayback';
 import './DirectCall.css';
 
@@ -105,6 +106,7 @@ export function DirectCallLayer() {
       <IncomingOverlay />
       <RemoteAudio />
       <CallMiniPlayer />
+      <VoiceMiniPlayer />
     </>
   );
 }
