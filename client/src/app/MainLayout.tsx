@@ -15,6 +15,7 @@ import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { ChannelSidebar } from '../servers/ChannelSidebar';
 import { ServerRail, serverIdFromPath } from '../servers/ServerRail';
 import { ConversationList } from '../conversations/ConversationList';
+import { VoiceConnectionPanel } from '../voice';
 import './MainLayout.css';
 
 const STATUS_LABELS = { online: 'En ligne', idle: 'Absent', dnd: 'Ne pas déranger', invisible: 'Invisible', offline: 'Hors ligne' } as const;
@@ -89,6 +90,7 @@ export function MainLayout() {
         </div>
         <div className="qn-nav-column" style={narrow ? undefined : { width: sidebarWidth }}>
           <div className="qn-nav-list">{serverId ? <ChannelSidebar key={serverId} serverId={serverId} /> : <ConversationList />}</div>
+          <VoiceConnectionPanel />
           <div className="qn-user-bar">
             <span className={`qn-status-dot qn-status-${myStatus}`} role="img" aria-label={STATUS_LABELS[myStatus]} title={STATUS_LABELS[myStatus]} />
             <span className="qn-user-name">{user?.username}</span>
