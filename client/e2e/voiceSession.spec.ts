@@ -96,16 +96,16 @@ test('alice and bob hear each other in Salon vocal; carol, joining later, sees t
   await expect(room.getByRole('listitem')).toHaveText(['Aalice', 'Bbob']);
 
   // bob mutes: alice sees it on his tile and in the list, and his sound stops reaching her.
-  await secondPage.getByRole('button', { name: 'Désactiver le micro' }).click();
+  await secondPage.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Désactiver le micro' }).click();
   await expect(tile(page, 'bob').getByLabel('Micro coupé')).toBeVisible();
   await expect(page.getByRole('list', { name: 'Participants de Salon vocal' }).getByRole('listitem').filter({ hasText: 'bob' }).getByLabel('Micro coupé')).toBeVisible();
   await expect.poll(() => loudness(page, '2'), { timeout: 15_000 }).toBe(0);
-  await secondPage.getByRole('button', { name: 'Activer le micro' }).click();
+  await secondPage.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Activer le micro' }).click();
   await expect(tile(page, 'bob').getByLabel('Micro coupé')).toHaveCount(0);
   await expect.poll(() => loudness(page, '2'), { timeout: 15_000 }).toBeGreaterThan(0);
 
-  await page.getByRole('button', { name: 'Activer la caméra' }).click();
-  await expect(page.getByRole('button', { name: 'Désactiver la caméra' })).toBeVisible();
+  await page.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Activer la caméra' }).click();
+  await expect(page.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Désactiver la caméra' })).toBeVisible();
   await expect.poll(() => videoWidth(secondPage, 'alice'), { timeout: 15_000 }).toBeGreaterThan(0);
 
   // carol signs in later: her list shows who is there before she joins, and she gets the camera already on.
