@@ -1,4 +1,3 @@
-import { signInCarol } from './carol';
 import { expect, test } from './fixtures';
 
 test.describe.configure({ timeout: 120_000 });
@@ -11,7 +10,7 @@ test('forum: carol’s post with a typed tag, a live inline image, pinning refus
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
   const carol = thirdPage;
-  await signInCarol(carol);
+  await signIn(carol, 'carol');
   await page.goto(FORUM);
   await expect(page.getByRole('button', { name: 'Comment activer la 2FA ?' })).toBeVisible();
 

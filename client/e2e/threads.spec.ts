@@ -1,4 +1,3 @@
-import { signInCarol } from './carol';
 import { expect, test } from './fixtures';
 
 test.describe.configure({ timeout: 120_000 });
@@ -8,7 +7,7 @@ const GENERAL = '/servers/1/channels/7';
 test('the demo thread from bob’s message: live replies and typing, a thread made from the list, archiving', async ({ page, secondPage, thirdPage, signIn }) => {
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
-  await signInCarol(thirdPage);
+  await signIn(thirdPage, 'carol');
   await page.goto(GENERAL);
   const log = page.getByRole('log', { name: 'Historique des messages' });
   const parent = log.locator('[data-msg-row]', { hasText: 'Qui veut tester la nouvelle version ?' });
