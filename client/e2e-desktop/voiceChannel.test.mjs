@@ -97,3 +97,64 @@ test('Salon vocal lists bob and explains why it cannot join, with no page error;
     }
   });
 });
+
+/** bob's own gateway connection and token, with the frames he receives. */
+async function bobOnline() {
+  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ email: mail('bob'), password: DEMO_PASSWORD }),
+  }).then((r) => r.json());
+  const auth = { authorization: `Bearer ${login.access_token}`, 'content-type': 'application/json' };
+  const { ticket } = await fetch(`${SERVICE_ORIGIN}/api/auth/ws-ticket`, { method: 'POST', headers: auth, body: '{}' }).then((r) => r.json());
+  const ws = new WebSocket(`${SERVICE_ORIGIN.replace(/^http/, 'ws')}/ws?ticket=${encodeURIComponent(ticket)}`);
+  const got = [];
+  ws.on('message', (d) => got.push(JSON.parse(d.toString())));
+  await new Promise((resolve, reject) => {
+    ws.once('open', resolve);
+    ws.once('error', reject);
+  });
+  const dm = await fetch(`${SERVICE_ORIGIN}/api/dms/1`, { method: 'POST', headers: auth, body: '{}' }).then((r) => r.json());
+  return { ws, got, dmId: String(dm.id ?? dm.dm_id), close: () => ws.close() };
+}
+
+test('calls in the host: the header buttons explain why not; an incoming call explains it too and can still be refused', async () => {
+  await withHost(async (host) => {
+    const bob = await bobOnline();
+    try {
+      await signIn(host, 'alice');
+      await host.exec(`
+        window.__errors = [];
+        window.addEventListener('error', (e) => window.__errors.push(String(e.message)));
+        window.addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));
+        history.pushState({}, '', '/dms/${bob.dmId}');
+        dispatchEvent(new PopStateEvent('popstate'));`);
+      await host.waitForPath(`/dms/${bob.dmId}`);
+      const title = await waitFor(
+        () => host.exec(`const b = document.querySelector('button[aria-label="Démarrer un appel vocal"]'); if (!b) return null; b.click(); return b.title;`),
+        { what: 'the voice call button' },
+      );
+      assert.equal(title, MISSING);
+      await waitFor(() => host.exec(`return document.body.textContent.includes(${JSON.stringify(MISSING)}) || null;`), { what: 'the explanation toast' });
+      assert.equal(bob.got.filter((m) => m.type === 'DM_CALL_INCOMING').length, 0);
+
+      bob.ws.send(JSON.stringify({ type: 'DM_CALL_INIT', to: '1', dm_id: bob.dmId, call_type: 'voice' }));
+      const overlay = await waitFor(
+        () =>
+          host.exec(`
+            const o = document.querySelector('.qn-call-incoming');
+            if (!o) return null;
+            const accept = [...o.querySelectorAll('button')].find((b) => b.textContent === 'Accepter');
+            return { text: o.textContent, acceptDisabled: accept?.disabled ?? null };`),
+        { what: 'the incoming call overlay' },
+      );
+      assert.ok(overlay.text.includes('Appel vocal entrant...') && overlay.text.includes(MISSING), overlay.text);
+      assert.equal(overlay.acceptDisabled, true);
+      await host.exec(`[...document.querySelectorAll('.qn-call-incoming button')].find((b) => b.textContent === 'Refuser').click();`);
+      await waitFor(() => bob.got.some((m) => m.type === 'DM_CALL_DECLINED' && m.dm_id === bob.dmId) || null, { what: "bob's refusal" });
+      assert.deepEqual(await host.exec('return window.__errors;'), []);
+    } finally {
+      bob.close();
+    }
+  });
+});
