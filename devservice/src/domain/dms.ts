@@ -1,5 +1,6 @@
 // Direct conversations between two users: messages, pins, per-user settings and read marks.
 import type { AttachmentRec } from './chat.js';
+import { messageOf, messagesOf, storeMessage, unstoreMessage, type NewMessage } from './conversationMessages.js';
 import { fail } from './errors.js';
 import { publish } from './events.js';
 import { isBlockedPair, type Friends } from './friends.js';
@@ -91,41 +92,19 @@ export function openDm(state: Scope, me: string, other: string, now = new Date()
 }
 
 export function dmMessages(state: Reader, dmId: string): DmMessageRec[] {
-  let list = state.dms.messages.get(dmId);
-  if (!list) state.dms.messages.set(dmId, (list = []));
-  return list;
+  return messagesOf(state.dms, dmId);
 }
 
 export function dmMessageIn(state: Reader, dm: DmRec, messageId: string): DmMessageRec {
-  const msg = state.dms.messageById.get(messageId);
-  if (!msg || msg.dm_id !== dm.id) throw fail(404, 'Message introuvable');
-  return msg;
+  return messageOf(state.dms, 'dm_id', dm.id, messageId);
 }
 
-export function addDmMessage(
-  state: { dms: Dms; ids: Ids },
-  input: Partial<Omit<DmMessageRec, 'reactions'>> & { dm_id: string; sender_id: string; reactions?: Map<string, Set<string>> },
-): DmMessageRec {
-  const msg: DmMessageRec = {
-    content: '',
-    reply_to_id: null,
-    attachments: [],
-    reactions: new Map(),
-    created_at: new Date().toISOString(),
-    edited_at: null,
-    ...input,
-    id: input.id ?? state.ids.next(),
-  };
-  dmMessages(state, msg.dm_id).push(msg);
-  state.dms.messageById.set(msg.id, msg);
-  return msg;
+export function addDmMessage(state: { dms: Dms; ids: Ids }, input: NewMessage<DmMessageRec, 'dm_id'>): DmMessageRec {
+  return storeMessage(state.dms, state.ids, 'dm_id', input);
 }
 
 export function removeDmMessage(state: Reader, msg: DmMessageRec): void {
-  const list = dmMessages(state, msg.dm_id);
-  const i = list.indexOf(msg);
-  if (i >= 0) list.splice(i, 1);
-  state.dms.messageById.delete(msg.id);
+  unstoreMessage(state.dms, 'dm_id', msg);
   const pins = state.dms.pins.get(msg.dm_id);
   if (pins) state.dms.pins.set(msg.dm_id, pins.filter((p) => p.message_id !== msg.id));
 }

@@ -1,5 +1,6 @@
 // Group conversations: a named private conversation of a few users outside any server.
 import type { AttachmentRec } from './chat.js';
+import { messageOf, messagesOf, storeMessage, unstoreMessage, type NewMessage } from './conversationMessages.js';
 import { MAX_DM_LENGTH, type DmPrefs } from './dms.js';
 import { fail } from './errors.js';
 import { publish } from './events.js';
@@ -127,41 +128,19 @@ export function removeGroupMember(state: Reader, group: GroupRec, userId: string
 }
 
 export function groupMessages(state: Reader, groupId: string): GroupMessageRec[] {
-  let list = state.groups.messages.get(groupId);
-  if (!list) state.groups.messages.set(groupId, (list = []));
-  return list;
+  return messagesOf(state.groups, groupId);
 }
 
 export function groupMessageIn(state: Reader, group: GroupRec, messageId: string): GroupMessageRec {
-  const msg = state.groups.messageById.get(messageId);
-  if (!msg || msg.group_id !== group.id) throw fail(404, 'Message introuvable');
-  return msg;
+  return messageOf(state.groups, 'group_id', group.id, messageId);
 }
 
-export function addGroupMessage(
-  state: { groups: Groups; ids: Ids },
-  input: Partial<Omit<GroupMessageRec, 'reactions'>> & { group_id: string; sender_id: string; reactions?: Map<string, Set<string>> },
-): GroupMessageRec {
-  const msg: GroupMessageRec = {
-    content: '',
-    reply_to_id: null,
-    attachments: [],
-    reactions: new Map(),
-    created_at: new Date().toISOString(),
-    edited_at: null,
-    ...input,
-    id: input.id ?? state.ids.next(),
-  };
-  groupMessages(state, msg.group_id).push(msg);
-  state.groups.messageById.set(msg.id, msg);
-  return msg;
+export function addGroupMessage(state: { groups: Groups; ids: Ids }, input: NewMessage<GroupMessageRec, 'group_id'>): GroupMessageRec {
+  return storeMessage(state.groups, state.ids, 'group_id', input);
 }
 
 export function removeGroupMessage(state: Reader, msg: GroupMessageRec): void {
-  const list = groupMessages(state, msg.group_id);
-  const i = list.indexOf(msg);
-  if (i >= 0) list.splice(i, 1);
-  state.groups.messageById.delete(msg.id);
+  unstoreMessage(state.groups, 'group_id', msg);
   const pins = state.groups.pins.get(msg.group_id);
   if (pins) state.groups.pins.set(msg.group_id, pins.filter((id) => id !== msg.id));
 }

@@ -22,6 +22,7 @@ import {
   type DmRec,
 } from '../domain/dms.js';
 import { recordEdit } from '../domain/chat.js';
+import { replyTargetId } from '../domain/conversationMessages.js';
 import { fail } from '../domain/errors.js';
 import { groupMessages, groupPrefsOf, groupsOf, groupUnread, isGroupMember, setGroupPrefs, type GroupRec } from '../domain/groups.js';
 import { publish } from '../domain/events.js';
@@ -148,12 +149,7 @@ export function dmRoutes(app: FastifyInstance, ctx: Ctx) {
     const content = contentOf(body.content);
     const hasAttachments = body.has_attachments === true;
     if (!content && !hasAttachments) throw fail(400, 'Message vide');
-    let reply_to_id: string | null = null;
-    if (body.reply_to !== undefined && body.reply_to !== null) {
-      const target = st().dms.messageById.get(String(body.reply_to));
-      if (!target || target.dm_id !== dm.id) throw fail(400, 'Message cité introuvable');
-      reply_to_id = target.id;
-    }
+    const reply_to_id = replyTargetId(st().dms, 'dm_id', dm.id, body.reply_to);
     const msg = addDmMessage(st(), { dm_id: dm.id, sender_id: user.id, content, reply_to_id });
     // the sender has seen everything up to their own message
     markDmRead(st(), dm.id, user.id, Date.parse(msg.created_at));

@@ -1,5 +1,6 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { toggleDmReaction } from '../domain/dms.js';
+import { replyTargetId } from '../domain/conversationMessages.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import {
@@ -102,12 +103,7 @@ export function groupRoutes(app: FastifyInstance, ctx: Ctx) {
     const content = contentOf(body.content);
     const hasAttachments = body.has_attachments === true;
     if (!content && !hasAttachments) throw fail(400, 'Message vide');
-    let reply_to_id: string | null = null;
-    if (body.reply_to !== undefined && body.reply_to !== null) {
-      const target = st().groups.messageById.get(String(body.reply_to));
-      if (!target || target.group_id !== group.id) throw fail(400, 'Message cité introuvable');
-      reply_to_id = target.id;
-    }
+    const reply_to_id = replyTargetId(st().groups, 'group_id', group.id, body.reply_to);
     const msg = addGroupMessage(st(), { group_id: group.id, sender_id: user.id, content, reply_to_id });
     markGroupRead(st(), group.id, user.id, Date.parse(msg.created_at));
     const view = groupMessageView(st(), msg, null);
