@@ -1,28 +1,10 @@
 // Direct conversations inside the real desktop host, against the local service.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { DEMO_PASSWORD, SERVICE_ORIGIN, desktopSuite, mail, signIn } from './harness.mjs';
+import { apiSession, desktopSuite, signIn } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const { withHost } = desktopSuite();
-
-async function bobSession() {
-  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email: mail('bob'), password: DEMO_PASSWORD }),
-  }).then((r) => r.json());
-  assert.ok(login.access_token, 'bob signed in');
-  return async (method, path, body) => {
-    const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
-      method,
-      headers: { authorization: `Bearer ${login.access_token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    assert.ok(res.ok, `${method} ${path}: ${res.status}`);
-    return res.json();
-  };
-}
 
 test("alice goes from her landing page to bob's conversation; his message arrives live and her answer reaches him", async () => {
   await withHost(async (host) => {
@@ -32,7 +14,7 @@ test("alice goes from her landing page to bob's conversation; his message arrive
     await host.find('textarea[data-message-input]');
     await host.exec('window.__notReloaded = true;');
 
-    const bob = await bobSession();
+    const bob = await apiSession('bob');
     const text = `Salut alice, depuis le service ${Date.now().toString(36)}`;
     await bob('POST', `/dms/${dmId}/messages`, { content: text, reply_to: null, has_attachments: false });
     await waitFor(() => host.exec('return [...document.querySelectorAll("[data-msg-row]")].some((r) => r.textContent.includes(arguments[0]));', text), {

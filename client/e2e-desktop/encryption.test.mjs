@@ -5,31 +5,13 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { APP_ORIGIN, DEMO_PASSWORD, SERVICE_ORIGIN, TESTABLE, desktopSuite, mail, signIn } from './harness.mjs';
+import { APP_ORIGIN, TESTABLE, apiSession, desktopSuite, signIn } from './harness.mjs';
 import { startHost, waitFor } from './webdriver.mjs';
 import { HKDF_INFO, HKDF_SALT_HEX } from '../src/conversations/e2e/e2eParams.mjs';
 
 const suite = desktopSuite();
 const subtle = globalThis.crypto.subtle;
 const CURVE = { name: 'ECDH', namedCurve: 'P-256' };
-
-async function bobSession() {
-  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email: mail('bob'), password: DEMO_PASSWORD }),
-  }).then((r) => r.json());
-  assert.ok(login.access_token, 'bob signed in');
-  return async (method, path, body) => {
-    const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
-      method,
-      headers: { authorization: `Bearer ${login.access_token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    assert.ok(res.ok, `${method} ${path}: ${res.status}`);
-    return res.json();
-  };
-}
 
 // bob's side, written from the wire format alone
 const b64u = (bytes) => Buffer.from(bytes).toString('base64url');
@@ -87,7 +69,7 @@ async function activate(host) {
 
 test('alice encrypts in the host with a key kept across a restart; a Node client with the same constants reads her and is read', async () => {
   await suite.service.control('reset');
-  const bob = await bobSession();
+  const bob = await apiSession('bob');
   const bobPair = await subtle.generateKey(CURVE, false, ['deriveKey', 'deriveBits']);
   await bob('POST', '/users/me/pubkey', { pub_key: JSON.stringify(await subtle.exportKey('jwk', bobPair.publicKey)) });
 

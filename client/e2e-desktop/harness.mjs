@@ -1,4 +1,5 @@
 // The local service at the origin compiled into the bundle, and a fresh user profile per host.
+import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, existsSync, mkdirSync, writeFileSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -82,6 +83,25 @@ export function stubCalls(call) {
   const log = process.env.QN_STUBS_LOG;
   if (!log) throw new Error('the desktop stubs log is missing (run through scripts/test-desktop.sh)');
   return readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.call === call);
+}
+
+/** `name` signed in through the service API: `(method, path, body)` sends a request, asserts it succeeded and returns its JSON. */
+export async function apiSession(name) {
+  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ email: mail(name), password: DEMO_PASSWORD }),
+  }).then((r) => r.json());
+  assert.ok(login.access_token, `${name} signed in`);
+  return async (method, path, body) => {
+    const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
+      method,
+      headers: { authorization: `Bearer ${login.access_token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    assert.ok(res.ok, `${method} ${path}: ${res.status}`);
+    return res.json();
+  };
 }
 
 export async function signIn(host, name) {
