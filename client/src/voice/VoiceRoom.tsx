@@ -5,6 +5,8 @@ import { useGatewayStore } from '../core/gateway/gateway';
 import { useAuthStore } from '../core/session/authStore';
 import { Avatar } from '../shared/Avatar';
 import { LAYOUTS, REACTION_EMOJI, focusCompanion, formatElapsed, gridColumns, largeTile, qualityOf, speakingTimeText, tickSpeaking, tileKey, type Layout, type Quality, type TileRef } from './layouts';
+import { AudioStrip } from './AudioStrip';
+import { recognitionCtor, startCaptions, type Captions } from './captions';
 import { useSpeaking } from './useSpeaking';
 import { peerConnections, useVoiceStore } from './voiceStore';
 
@@ -231,6 +233,13 @@ export function VoiceRoom({ channelName, tools }: { channelName: string; tools?:
   const [blur, setBlur] = useState(false);
   const [picker, setPicker] = useState(false);
   const [stats, setStats] = useState(false);
+  const [captionsOn, setCaptionsOn] = useState(false);
+  const [captions, setCaptions] = useState<Captions>({ finals: [], interim: '' });
+  const Recognition = recognitionCtor();
+  useEffect(() => {
+    if (!captionsOn || !Recognition) return;
+    return startCaptions(() => new Recognition(), setCaptions, () => setCaptionsOn(false));
+  }, [captionsOn, Recognition]);
 
   const onSpeaking = useCallback((userId: string, on: boolean) => {
     setSpeaking((prev) => {
@@ -411,6 +420,16 @@ export function VoiceRoom({ channelName, tools }: { channelName: string; tools?:
       </header>
       <div className="qn-voice-body">
         {body}
+        {captionsOn && (
+          <div className="qn-voice-captions" aria-live="polite">
+            {[...captions.finals, captions.interim]
+              .filter(Boolean)
+              .slice(-2)
+              .map((line, i) => (
+                <p key={i}>{line}</p>
+              ))}
+          </div>
+        )}
         <div className="qn-voice-reactions" aria-hidden="true">
           {floating.map((f) => (
             <span key={f.id} className="qn-voice-float" style={{ left: `${f.left}%` }} data-reaction={f.emoji}>
@@ -419,6 +438,12 @@ export function VoiceRoom({ channelName, tools }: { channelName: string; tools?:
           ))}
         </div>
       </div>
+      <AudioStrip
+        items={[
+          ...(s.localStream && s.localStream.getAudioTracks().length ? [{ userId: myId, name: myName, stream: s.localStream }] : []),
+          ...s.peers.filter((p) => p.stream && p.stream.getAudioTracks().length).map((p) => ({ userId: p.userId, name: p.username, stream: p.stream! })),
+        ]}
+      />
       <div className="qn-voice-controls" role="toolbar" aria-label="Contrôles vocaux">
         <button type="button" onClick={s.toggleMute} aria-pressed={s.muted}>
           {s.muted ? <MicOff size={18} aria-hidden="true" /> : <Mic size={18} aria-hidden="true" />}
@@ -456,6 +481,11 @@ export function VoiceRoom({ channelName, tools }: { channelName: string; tools?:
             </div>
           )}
         </div>
+        {Recognition && (
+          <button type="button" aria-pressed={captionsOn} onClick={() => setCaptionsOn((c) => !c)}>
+            Sous-titres automatiques
+          </button>
+        )}
         <button type="button" onClick={() => setStats(true)}>
           Statistiques orateurs
         </button>
