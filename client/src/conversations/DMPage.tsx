@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { ArrowLeft, Pin, Search } from 'lucide-react';
@@ -25,39 +25,15 @@ import { useEncryptedView } from './e2e/useEncryptedView';
 import { conversationKeys } from './queryKeys';
 import { useDmHistory } from './useDmHistory';
 import { useDmSending } from './useDmSending';
+import { useTypingUsers } from './useTypingUsers';
 import './DMPage.css';
 
 type Panel = 'none' | 'pins' | 'search';
-const TYPING_EXPIRY_MS = 3_000;
 const EMPTY: Message[] = [];
 
 export default function DMPage() {
   const { dmId = '' } = useParams();
   return <DirectConversation key={dmId} dmId={dmId} />;
-}
-
-/** Readers per message and who is typing, kept by the page alone; the typing timers end with it. */
-function usePageState() {
-  const [receipts, setReceipts] = useState<Receipts>({});
-  const [typing, setTyping] = useState<Record<string, string>>({});
-  const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
-  useEffect(() => {
-    const map = timers.current;
-    return () => map.forEach((t) => clearTimeout(t));
-  }, []);
-  const addTyping = useCallback((uid: string, name: string) => {
-    setTyping((cur) => (cur[uid] === name ? cur : { ...cur, [uid]: name }));
-    const old = timers.current.get(uid);
-    if (old) clearTimeout(old);
-    timers.current.set(
-      uid,
-      setTimeout(() => {
-        timers.current.delete(uid);
-        setTyping(({ [uid]: _gone, ...rest }) => rest);
-      }, TYPING_EXPIRY_MS),
-    );
-  }, []);
-  return { receipts, setReceipts, typing, addTyping };
 }
 
 function DirectConversation({ dmId }: { dmId: string }) {
@@ -69,7 +45,8 @@ function DirectConversation({ dmId }: { dmId: string }) {
   const meId = useAuthStore((s) => s.user?.id ?? '');
   const [panel, setPanel] = useState<Panel>('none');
   const [replyTo, setReplyTo] = useState<ReplyTarget | null>(null);
-  const { receipts, setReceipts, typing, addTyping } = usePageState();
+  const [receipts, setReceipts] = useState<Receipts>({});
+  const { names: typingNames, add: addTyping } = useTypingUsers();
   const messages = useMessageStore((s) => s.messagesByChannel[dmId] ?? EMPTY);
   const statuses = usePresenceStore((s) => s.statuses);
 
@@ -134,7 +111,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
 
   const onReply = useCallback((m: Message) => setReplyTo({ id: m.id, author_username: m.author_username || 'inconnu', content: m.content ?? '' }), []);
   const readers = shownReaders(messages, receipts);
-  const typingText = dmTypingText(Object.values(typing));
+  const typingText = dmTypingText(typingNames);
   const toggle = (which: Panel) => setPanel((cur) => (cur === which ? 'none' : which));
   const shownPanel = e2eOn && panel === 'pins' ? 'none' : panel;
   const typingLine = (

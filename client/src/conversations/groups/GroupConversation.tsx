@@ -18,6 +18,7 @@ import { dayLabel, uploadAttachments, useDraftsStore, userSettingsQuery, withDef
 import { MessageInput, ProfilePopover, useListDragBlur } from '../../messaging/views';
 import { groupCalls } from '../conversationApi';
 import { conversationKeys } from '../queryKeys';
+import { useTypingUsers } from '../useTypingUsers';
 import { groupPageHandlers } from './groupEvents';
 import { GroupMessageRow, type RowHandlers } from './GroupMessageRow';
 import { MembersPanel, PinsPanel, SearchPanel, SettingsPanel } from './GroupPanels';
@@ -37,7 +38,6 @@ import './GroupConversation.css';
 
 type Panel = 'none' | 'search' | 'pins' | 'settings' | 'members';
 
-const TYPING_EXPIRY_MS = 3_000;
 const HIGHLIGHT_DELAY_MS = 300;
 const HIGHLIGHT_TINT_MS = 2_000;
 const FLOATING_DATE_MS = 1_200;
@@ -46,29 +46,6 @@ const FLOATING_DATE_MS = 1_200;
 const rememberedPositions = new Map<string, number>();
 
 const distanceFromEnd = (el: HTMLElement) => el.scrollHeight - el.scrollTop - el.clientHeight;
-
-/** Who is typing, each for a few seconds after their last notice; the timers end with the page. */
-function useTypingUsers() {
-  const [typing, setTyping] = useState<Record<string, string>>({});
-  const timers = useRef(new Map<string, ReturnType<typeof setTimeout>>());
-  useEffect(() => {
-    const map = timers.current;
-    return () => map.forEach((t) => clearTimeout(t));
-  }, []);
-  const add = useCallback((uid: string, name: string) => {
-    setTyping((cur) => (cur[uid] === name ? cur : { ...cur, [uid]: name }));
-    const old = timers.current.get(uid);
-    if (old) clearTimeout(old);
-    timers.current.set(
-      uid,
-      setTimeout(() => {
-        timers.current.delete(uid);
-        setTyping(({ [uid]: _gone, ...rest }) => rest);
-      }, TYPING_EXPIRY_MS),
-    );
-  }, []);
-  return { names: Object.values(typing), add };
-}
 
 export function GroupConversation({ groupId, highlight }: { groupId: string; highlight: string | null }) {
   const navigate = useNavigate();
