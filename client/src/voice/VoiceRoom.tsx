@@ -101,7 +101,8 @@ function Tile({ t, hand, blur, onSpeaking, onEnlarge, onSelect, selectLabel }: T
           </span>
         )}
       </figcaption>
-      {showVideo && t.stream && (
+      {/* a selectable strip tile is itself a button: no button inside it */}
+      {showVideo && t.stream && !onSelect && (
         <button
           type="button"
           className="qn-voice-enlarge"
