@@ -11,8 +11,11 @@ test('the demo thread from bob’s message: live replies and typing, a thread ma
   await page.goto(GENERAL);
   const log = page.getByRole('log', { name: 'Historique des messages' });
   const parent = log.locator('[data-msg-row]', { hasText: 'Qui veut tester la nouvelle version ?' });
-  await parent.hover();
-  await parent.getByRole('button', { name: 'Ouvrir thread' }).click();
+  // the list may still move under the pointer (late poll card, follow-the-end), taking the hover bar away
+  await expect(async () => {
+    await parent.hover();
+    await parent.getByRole('button', { name: 'Ouvrir thread' }).click({ timeout: 2_000 });
+  }).toPass({ timeout: 30_000 });
   const panel = page.getByRole('complementary', { name: 'Fil de discussion' });
   await expect(panel.getByRole('heading', { name: 'Tests de la version' })).toBeVisible();
   await expect(panel.getByRole('article')).toHaveCount(3);
