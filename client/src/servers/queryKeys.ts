@@ -14,7 +14,6 @@ export const serverKeys = {
   templates: () => ['server-templates'] as const,
   invitePreview: (code: string) => ['invite', code] as const,
   invites: (serverId: string) => ['invites', serverId] as const,
-  customEmojis: (serverId: string) => ['custom_emojis', serverId] as const,
   bots: (serverId: string) => ['bots', serverId] as const,
   webhooks: (serverId: string) => ['webhooks', serverId] as const,
   roles: (serverId: string) => ['roles', serverId] as const,

@@ -7,6 +7,7 @@ import { errorText } from '../../core/session/client';
 import { Avatar } from '../../shared/Avatar';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
 import { serverKeys } from '../queryKeys';
+import { messageKeys } from '../../messaging';
 import type { ServerDetail } from '../types';
 import { MembersTab, RolesTab, TagsTab } from './RolesTabs';
 import { settingsApi } from './settingsApi';
@@ -474,8 +475,8 @@ function BansTab({ serverId }: { serverId: string }) {
 function EmojisTab({ serverId }: { serverId: string }) {
   const queryClient = useQueryClient();
   const [name, setName] = useState('');
-  const emojis = useQuery({ queryKey: serverKeys.customEmojis(serverId), queryFn: () => settingsApi.emojis(serverId) });
-  const refresh = () => queryClient.invalidateQueries({ queryKey: serverKeys.customEmojis(serverId) });
+  const emojis = useQuery({ queryKey: messageKeys.customEmojis(serverId), queryFn: () => settingsApi.emojis(serverId) });
+  const refresh = () => queryClient.invalidateQueries({ queryKey: messageKeys.customEmojis(serverId) });
   const add = useMutation({
     mutationFn: (file: File) => settingsApi.addEmoji(serverId, name.trim(), file),
     onSuccess: () => {
