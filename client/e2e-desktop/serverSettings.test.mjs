@@ -10,7 +10,7 @@ test('the invite link starts from the service origin and its QR code is drawn wi
   await withHost(async (host) => {
     await signIn(host, 'alice');
     await host.clickFresh('css selector', 'a[href="/servers/1"]');
-    await host.waitForPath('/servers/1');
+    await host.waitForPathUnder('/servers/1');
     await host.clickFresh('css selector', '.qn-server-header-button');
     await host.clickFresh('xpath', "//button[@role='menuitem'][contains(., 'Inviter des personnes')]");
     await host.clickFresh('xpath', "//button[contains(., 'Générer le lien')]");

@@ -123,8 +123,20 @@ export class Session {
     return this.cmd('POST', `/element/${element}/value`, { text });
   }
 
+  async path() {
+    return (await this.url()).replace(/^[a-z]+:\/\/[^/]+/, '').split(/[?#]/)[0];
+  }
+
   waitForPath(path, timeout = 15000) {
-    return waitFor(async () => (await this.url()).replace(/^[a-z]+:\/\/[^/]+/, '').split(/[?#]/)[0] === path, { timeout, what: `the route ${path}` });
+    return waitFor(async () => (await this.path()) === path, { timeout, what: `the route ${path}` });
+  }
+
+  /** The route is `prefix` or below it: a server's page may move on to its remembered channel at once. */
+  waitForPathUnder(prefix, timeout = 15000) {
+    return waitFor(async () => {
+      const path = await this.path();
+      return path === prefix || path.startsWith(`${prefix}/`);
+    }, { timeout, what: `a route under ${prefix}` });
   }
 }
 
