@@ -33,14 +33,15 @@ async function openGeneral(host) {
 }
 
 // Every stream the page opens from now on, to tell afterwards whether any track is still live. Installed just
-// before the microphone is asked for, and only once per document.
+// before the microphone is asked for, and only once per document. On the prototype: the engine may collect
+// and remake the navigator.mediaDevices wrapper, dropping a property set on the instance.
 const watchStreams = (host) =>
   host.exec(`
     if (window.__streams) return;
-    const md = navigator.mediaDevices;
-    const open = md.getUserMedia.bind(md);
+    const proto = MediaDevices.prototype;
+    const open = proto.getUserMedia;
     window.__streams = [];
-    md.getUserMedia = async (c) => { const s = await open(c); window.__streams.push(s); return s; };`);
+    proto.getUserMedia = async function (c) { const s = await open.call(this, c); window.__streams.push(s); return s; };`);
 
 const liveTracks = (host) =>
   host.exec('return window.__streams.flatMap((s) => s.getTracks()).filter((t) => t.readyState === "live").length;');
