@@ -1,23 +1,8 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
+import { AUTOPLAY, FAKE_MEDIA, chromiumWith } from './chromium';
 
-// Chromium's fake microphone (a beep), an automatic yes to its prompt, and sound that may start on its own.
-test.use({
-  launchOptions: {
-    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      '--autoplay-policy=no-user-gesture-required',
-    ],
-  },
-});
+test.use(chromiumWith(...FAKE_MEDIA, AUTOPLAY));
 
 /** The conversation between the signed-in user of this page and the given user. */
 async function openDm(page: Page, userId: string): Promise<string> {

@@ -1,18 +1,5 @@
-import type { Page } from '@playwright/test';
-import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
+import { DEMO_PASSWORD, expect, mail, test } from './fixtures';
 import { auditRoute, describe, type AuditRow } from './axeAudit.mjs';
-
-/** carol has a second factor; her demo backup code lets her in (the service is reset for each test). */
-async function signInCarol(page: Page) {
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail('carol'));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.getByLabel('Code 2FA ou code de secours').fill('a1b2-c3d4');
-  await page.getByRole('button', { name: 'Valider le code' }).click();
-  await expect(page).toHaveURL(/\/friends$/);
-  await settled(page);
-}
 
 test('alice lands on her friends with carol waiting; she accepts and carol sees it live', async ({ page, secondPage, signIn }) => {
   await signIn(page, 'alice');
@@ -21,7 +8,7 @@ test('alice lands on her friends with carol waiting; she accepts and carol sees 
   await expect(page.getByRole('tabpanel').getByRole('listitem').filter({ hasText: 'bob#' })).toBeVisible();
   await expect(page.getByRole('tab', { name: /^En attente/ }).getByLabel('1 en attente')).toBeVisible();
 
-  await signInCarol(secondPage);
+  await signIn(secondPage, 'carol');
   await secondPage.getByRole('tab', { name: /^En attente/ }).click();
   await expect(secondPage.getByRole('button', { name: 'Envoyées (1)' })).toBeVisible();
   await expect(secondPage.getByText("En attente d'acceptation")).toBeVisible();
@@ -57,7 +44,7 @@ test.describe('accessibility of the other tabs and the import dialog', () => {
 
 test('bob asks carol by tag; carol declines and the request leaves bob\'s page live', async ({ page, secondPage, signIn }) => {
   await signIn(page, 'bob');
-  await signInCarol(secondPage);
+  await signIn(secondPage, 'carol');
   await secondPage.getByRole('tab', { name: /^En attente/ }).click();
   await expect(secondPage.getByText('Aucune demande reçue')).toBeVisible();
 

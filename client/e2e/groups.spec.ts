@@ -1,18 +1,6 @@
 import type { Page } from '@playwright/test';
-import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
+import { DEMO_PASSWORD, expect, mail, test } from './fixtures';
 import { auditRoute, describe, type AuditRow } from './axeAudit.mjs';
-
-/** carol has a second factor; her demo backup code lets her in once (the service is reset for each test). */
-async function signInCarol(page: Page) {
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail('carol'));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.getByLabel('Code 2FA ou code de secours').fill('a1b2-c3d4');
-  await page.getByRole('button', { name: 'Valider le code' }).click();
-  await expect(page).toHaveURL(/\/friends$/);
-  await settled(page);
-}
 
 const list = (page: Page) => page.getByRole('region', { name: 'Messages directs' });
 const log = (page: Page) => page.getByRole('log', { name: /^Messages de / });
@@ -31,7 +19,7 @@ async function openDemoGroup(page: Page): Promise<string> {
 test('alice accepts carol, then creates a group with bob and carol: both are told and see the new row live', async ({ page, secondPage, thirdPage, signIn }) => {
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
-  await signInCarol(thirdPage);
+  await signIn(thirdPage, 'carol');
 
   await page.getByRole('tab', { name: /^En attente/ }).click();
   await page.getByRole('button', { name: /^Accepter carol#/ }).click();
@@ -71,7 +59,7 @@ test('in "Projet Quillnest", bob’s message reaches alice and carol; carol’s 
 }) => {
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
-  await signInCarol(thirdPage);
+  await signIn(thirdPage, 'carol');
   for (const p of [page, secondPage, thirdPage]) await openDemoGroup(p);
 
   const text = `Nouvelle maquette prête ${Date.now().toString(36)}`;
@@ -235,7 +223,7 @@ test('bob leaves from the list and alice’s member count drops live; carol, rem
 }) => {
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
-  await signInCarol(thirdPage);
+  await signIn(thirdPage, 'carol');
   const path = await openDemoGroup(page);
   await openDemoGroup(thirdPage);
   await expect(memberCount(page)).toHaveText('3 membres');

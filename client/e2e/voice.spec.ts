@@ -1,22 +1,8 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
+import { FAKE_MEDIA, chromiumWith } from './chromium';
 
-// Chromium's fake microphone (a beep) and an automatic yes to the microphone prompt.
-test.use({
-  launchOptions: {
-    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-    ],
-  },
-});
+test.use(chromiumWith(...FAKE_MEDIA));
 
 async function lastMessage(page: Page) {
   const res = await page.request.get('/api/servers/1/channels/7/messages?limit=1');

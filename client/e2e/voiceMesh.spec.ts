@@ -1,6 +1,7 @@
 import { fileURLToPath } from 'node:url';
 import { test as base, expect, type Page } from '@playwright/test';
 import { createServer, type ViteDevServer } from 'vite';
+import { AUTOPLAY, chromiumWith } from './chromium';
 
 // Two real peer connections in Chromium, each page running the client's own mesh module (served as source
 // by Vite), with signals carried between the pages by a BroadcastChannel instead of the service.
@@ -25,12 +26,7 @@ const test = base.extend<{}, { vite: string }>({
   ],
 });
 
-test.use({
-  launchOptions: {
-    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run', '--autoplay-policy=no-user-gesture-required', '--disable-features=WebRtcHideLocalIpsWithMdns'],
-  },
-});
+test.use(chromiumWith(AUTOPLAY, '--disable-features=WebRtcHideLocalIpsWithMdns'));
 
 interface HarnessOptions {
   me: string;

@@ -1,38 +1,10 @@
 import type { Page } from '@playwright/test';
-import { DEMO_PASSWORD, expect, mail, settled, test, type Service } from './fixtures';
+import { expect, test, type Service } from './fixtures';
+import { AUTOPLAY, FAKE_MEDIA, chromiumWith } from './chromium';
 
-// Chromium's fake camera and microphone (a beep), an automatic yes to their prompts, and sound that may
-// start without a click of its own (the join click happened, but the checks below run much later).
-test.use({
-  launchOptions: {
-    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      '--autoplay-policy=no-user-gesture-required',
-    ],
-  },
-});
+test.use(chromiumWith(...FAKE_MEDIA, AUTOPLAY));
 
 const SALON = '/servers/1/channels/10';
-
-/** carol has a second factor: her backup code (one use, and the service is reset for every test). */
-async function signInCarol(page: Page) {
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail('carol'));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.getByLabel('Code 2FA ou code de secours').fill('a1b2-c3d4');
-  await page.getByRole('button', { name: 'Valider le code' }).click();
-  await expect(page).toHaveURL(/\/friends$/);
-  await settled(page);
-}
 
 async function voiceRoom(service: Service): Promise<Record<string, { user_id: string; video: boolean }[]>> {
   const res = await fetch(`${service.url}/__test/voice`);
@@ -109,7 +81,7 @@ test('alice and bob hear each other in Salon vocal; carol, joining later, sees t
   await expect.poll(() => videoWidth(secondPage, 'alice'), { timeout: 15_000 }).toBeGreaterThan(0);
 
   // carol signs in later: her list shows who is there before she joins, and she gets the camera already on.
-  await signInCarol(thirdPage);
+  await signIn(thirdPage, 'carol');
   await thirdPage.goto(SALON);
   await expect(thirdPage.getByText('2 participants dans ce canal')).toBeVisible();
   await expect(thirdPage.getByRole('list', { name: 'Participants de Salon vocal' }).getByRole('listitem')).toHaveText(['Aalice', 'Bbob']);

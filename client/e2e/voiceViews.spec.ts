@@ -1,37 +1,10 @@
 import type { Page } from '@playwright/test';
-import { DEMO_PASSWORD, expect, mail, settled, test } from './fixtures';
+import { expect, test } from './fixtures';
+import { AUTOPLAY, FAKE_MEDIA, chromiumWith } from './chromium';
 
-// Chromium's fake camera and microphone, and an automatic yes to their prompts.
-test.use({
-  launchOptions: {
-    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      '--autoplay-policy=no-user-gesture-required',
-    ],
-  },
-});
+test.use(chromiumWith(...FAKE_MEDIA, AUTOPLAY));
 
 const SALON = '/servers/1/channels/10';
-
-/** carol has a second factor: her backup code (one use, and the service is reset for every test). */
-async function signInCarol(page: Page) {
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail('carol'));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.getByLabel('Code 2FA ou code de secours').fill('a1b2-c3d4');
-  await page.getByRole('button', { name: 'Valider le code' }).click();
-  await expect(page).toHaveURL(/\/friends$/);
-  await settled(page);
-}
 
 async function join(page: Page) {
   await page.goto(SALON);
@@ -51,7 +24,7 @@ test('three in Salon vocal: a reaction floats on every page, a raised hand shows
   for (const p of [page, secondPage, thirdPage]) p.on('pageerror', (e) => errors.push(e.message));
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
-  await signInCarol(thirdPage);
+  await signIn(thirdPage, 'carol');
   for (const p of [page, secondPage, thirdPage]) await join(p);
   await expect(tile(page, 'carol')).toBeVisible();
   await expect(tile(thirdPage, 'bob')).toBeVisible();
@@ -110,7 +83,7 @@ test('a sound plays once on each page; a rectangle alice draws appears on bob’
   for (const p of [page, secondPage, thirdPage]) await countPlays(p);
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
-  await signInCarol(thirdPage);
+  await signIn(thirdPage, 'carol');
   const added = await page.request.post('/api/servers/1/soundboard', {
     multipart: { name: 'Bip', file: { name: 'bip.mp3', mimeType: 'audio/mpeg', buffer: Buffer.alloc(256, 1) } },
   });
