@@ -25,6 +25,7 @@ import { groupRoutes } from './routes/groups.js';
 import { linkPreviewRoutes } from './routes/linkPreviews.js';
 import { messageActionRoutes } from './routes/messageActions.js';
 import { messageRoutes } from './routes/messages.js';
+import { moderationRoutes } from './routes/moderation.js';
 import { notificationRoutes } from './routes/notifications.js';
 import { pollRoutes } from './routes/polls.js';
 import { scheduledRoutes } from './routes/scheduled.js';
@@ -98,6 +99,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       taskRoutes(api, ctx);
       serverSettingsRoutes(api, ctx);
       roleRoutes(api, ctx);
+      moderationRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },

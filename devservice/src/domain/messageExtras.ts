@@ -24,9 +24,16 @@ export interface ReportRec {
   id: string;
   reporter_id: string;
   message_id: string;
+  /** where the message was, kept for when it is deleted */
+  server_id: string;
+  channel_id: string;
+  author_id: string;
   reason: string;
   comment: string | null;
   created_at: string;
+  status: 'pending' | 'resolved' | 'dismissed';
+  /** the moderator who settled it */
+  resolved_by?: string;
 }
 
 export interface MessageExtras {

@@ -1,10 +1,14 @@
 /** Bit positions of the permission set (values below 2^53). */
 export const PERM = {
   ADMINISTRATOR: 0,
+  VIEW_AUDIT_LOG: 1,
   MANAGE_SERVER: 2,
+  VIEW_GUILD_INSIGHTS: 3,
   MANAGE_WEBHOOKS: 4,
   MANAGE_EMOJIS: 5,
   MANAGE_BOTS: 6,
+  MANAGE_EVENTS: 7,
+  CREATE_EVENTS: 8,
   CREATE_INVITE: 9,
   KICK_MEMBERS: 12,
   BAN_MEMBERS: 13,

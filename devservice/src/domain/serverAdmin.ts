@@ -6,6 +6,9 @@ import { publish } from './events.js';
 import { newToken, sha256 } from './ids.js';
 import { permissionsOf, rankOf } from './access.js';
 import { ALL_PERMISSIONS } from './permissions.js';
+import { recordAudit, type Moderation } from './moderation.js';
+import type { Ids } from './ids.js';
+import type { Users } from './users.js';
 
 type Reader = { community: Community };
 
@@ -101,8 +104,14 @@ export function roleView(r: RoleRec) {
   };
 }
 
-/** Bans a user as moderation does: out of the server, told so, and kept out. */
-export function banMember(state: Reader, serverId: string, userId: string, reason: string | null): BanRec {
+/** Bans a user as moderation does: out of the server, told so, kept out, and written in the audit log. */
+export function banMember(
+  state: Reader & { moderation: Moderation; ids: Ids; users: Users },
+  serverId: string,
+  userId: string,
+  reason: string | null,
+  actorId?: string,
+): BanRec {
   const server = state.community.servers.get(serverId);
   if (!server) throw fail(404, 'Serveur introuvable');
   if (server.owner_id === userId) throw fail(400, 'Impossible de bannir le propriétaire');
@@ -110,6 +119,8 @@ export function banMember(state: Reader, serverId: string, userId: string, reaso
   bansOf(state, serverId).set(userId, ban);
   const wasMember = membersOf(state, serverId).delete(userId);
   state.community.memberTags.get(serverId)?.delete(userId);
+  const target_name = state.users.byId.get(userId)?.username ?? null;
+  recordAudit(state, serverId, actorId ?? server.owner_id, 'MEMBER_BAN', { target_id: userId, target_name, details: reason ? { raison: reason } : null });
   publish([userId], { type: 'MEMBER_BANNED', server_id: serverId, user_id: userId });
   if (wasMember) publish(memberIds(state, serverId), { type: 'MEMBER_REMOVE', server_id: serverId, user_id: userId });
   return ban;

@@ -8,6 +8,7 @@ import { createFriends, type Friends } from './friends.js';
 import { createGroups, type Groups } from './groups.js';
 import { createIds, type Ids } from './ids.js';
 import { createMessageExtras, type MessageExtras } from './messageExtras.js';
+import { createModeration, type Moderation } from './moderation.js';
 import { createPolls, type Polls } from './polls.js';
 import { createReads, type Reads } from './reads.js';
 import { createScheduled, type Scheduled } from './scheduled.js';
@@ -54,6 +55,8 @@ export interface State {
   tasks: Tasks;
   /** who is connected to which voice channel */
   voice: Voice;
+  /** audit log and AutoMod rules per server */
+  moderation: Moderation;
 }
 
 export function createState(): State {
@@ -79,5 +82,6 @@ export function createState(): State {
     forum: createForum(),
     tasks: createTasks(),
     voice: createVoice(),
+    moderation: createModeration(),
   };
 }

@@ -15,6 +15,7 @@ import {
   type ChannelType,
 } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
 import { markChannelRead } from '../domain/reads.js';
@@ -98,6 +99,7 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
       slowmode_delay: textLike ? (slowmode ?? 0) : 0,
       user_limit: textLike ? null : limit || null,
     });
+    recordAudit(st(), serverId, user.id, 'CHANNEL_CREATE', { target_id: ch.id, target_name: `#${ch.name}`, details: { type } });
     toMembers(serverId, { type: 'CHANNEL_CREATE', server_id: serverId, channel: ch });
     return reply.status(201).send(channelFor(st(), ch, user.id));
   });
@@ -155,9 +157,10 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
   app.delete('/servers/:sid/channels/:cid', async (req, reply) => {
     const user = currentUser(ctx, req);
     const { sid, cid } = params(req) as { sid: string; cid: string };
-    channelOfServer(st(), sid, cid, user.id);
+    const ch = channelOfServer(st(), sid, cid, user.id);
     requirePermission(st(), sid, user.id, PERM.MANAGE_CHANNELS);
     com().channels.delete(cid);
+    recordAudit(st(), sid, user.id, 'CHANNEL_DELETE', { target_id: cid, target_name: `#${ch.name}` });
     for (const set of com().hidden.values()) set.delete(cid);
     toMembers(sid, { type: 'CHANNEL_DELETE', server_id: sid, channel_id: cid });
     return reply.status(204).send();

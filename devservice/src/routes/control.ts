@@ -114,7 +114,7 @@ function routes(app: FastifyInstance, ctx: Ctx) {
     const serverId = str(b, 'server_id');
     const userId = str(b, 'user_id');
     if (!serverId || !userId || !ctx.state.users.byId.has(userId)) throw fail(400, 'server_id et user_id attendus');
-    return banMember(ctx.state, serverId, userId, str(b, 'reason') ?? null);
+    return banMember(ctx.state, serverId, userId, str(b, 'reason') ?? null, str(b, 'by'));
   });
 
   app.get('/__test/requests', async () => ({ requests: ctx.state.testing.requests }));

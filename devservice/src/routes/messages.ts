@@ -3,6 +3,8 @@ import { canAnyIn, channelOfServer, requirePost } from '../domain/access.js';
 import { channelMessages, messageView, postMessage, recordEdit, removeMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
 import { isMember, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { automodOf, recordAudit } from '../domain/moderation.js';
+import { enforceAutomod } from '../domain/moderationAutomod.js';
 import { publishToChannel } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
 import { currentUser } from '../http/authenticate.js';
@@ -102,6 +104,11 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
       const wait = last === undefined ? 0 : Math.ceil((last + ch.slowmode_delay * 1000 - Date.now()) / 1000);
       if (wait > 0) throw fail(429, 'Mode lent actif', { retry_after: wait });
     }
+    const recent = channelMessages(st(), ch.id)
+      .filter((m) => m.author_id === user.id)
+      .slice(-10)
+      .map((m) => ({ at: Date.parse(m.created_at), content: m.content }));
+    enforceAutomod(automodOf(st(), ch.server_id), content, recent, Date.now());
     st().chat.lastPost.set(slowKey, Date.now());
     const { view } = postMessage(st(), ch, user.id, { content, reply_to, expires_at }, hasAttachments);
     return reply.status(201).send(view);
@@ -128,6 +135,11 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     const msg = messageOf(req, ch);
     if (msg.author_id !== user.id && !may(ch, user.id, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
     removeMessage(st(), msg);
+    // Only a moderator's deletion of someone else's message is moderation.
+    if (msg.author_id !== user.id) {
+      const author = st().users.byId.get(msg.author_id)?.username ?? null;
+      recordAudit(st(), ch.server_id, user.id, 'MESSAGE_DELETE', { target_id: msg.author_id, target_name: author, details: { canal: `#${ch.name}` } });
+    }
     publishToChannel(ch.id, { type: 'MESSAGE_DELETE', channel_id: ch.id, message_id: msg.id });
     return reply.status(204).send();
   });
@@ -139,6 +151,8 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!may(ch, user.id, PERM.MANAGE_PINS, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
     if (msg.pinned !== pinned) {
       msg.pinned = pinned;
+      const author = st().users.byId.get(msg.author_id)?.username ?? null;
+      recordAudit(st(), ch.server_id, user.id, pinned ? 'MESSAGE_PIN' : 'MESSAGE_UNPIN', { target_id: msg.id, target_name: author, details: { canal: `#${ch.name}` } });
       publishToChannel(ch.id, { type: 'MESSAGE_PIN_UPDATE', channel_id: ch.id, message_id: msg.id, pinned });
     }
     return reply.status(204).send();

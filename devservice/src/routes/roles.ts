@@ -2,6 +2,7 @@ import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { can, channelForMember, requirePermission } from '../domain/access.js';
 import { addRole, memberIds, membersOf, rolesOf, serverForMember, type OverrideRec, type RoleRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { changedFields, recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM, readSet } from '../domain/permissions.js';
 import { dropRole, memberTagsOf, requireAbove, requireOutranks, requireOwnBits, roleView } from '../domain/serverAdmin.js';
@@ -50,6 +51,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     requireAbove(st(), server.id, user.id, 0);
     for (const r of rolesOf(st(), server.id)) if (!r.is_everyone) r.position += 1;
     const role = addRole(st(), { server_id: server.id, name, permissions: 0, position: 1, is_everyone: false });
+    recordAudit(st(), server.id, user.id, 'ROLE_CREATE', { target_id: role.id, target_name: role.name });
     toMembers(server.id, { type: 'ROLE_CREATE', server_id: server.id, role: roleView(role) });
     return reply.status(201).send(roleView(role));
   });
@@ -74,7 +76,9 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
         next[key] = b[key] as boolean;
       }
     }
+    const changed = changedFields(role, next);
     Object.assign(role, next);
+    if (Object.keys(changed).length) recordAudit(st(), server.id, user.id, 'ROLE_UPDATE', { target_id: role.id, target_name: role.name, details: changed });
     toMembers(server.id, { type: 'ROLE_UPDATE', server_id: server.id, role: roleView(role) });
     return roleView(role);
   });
@@ -85,6 +89,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     if (role.is_everyone) throw fail(400, 'Le rôle @everyone ne peut pas être supprimé');
     requireAbove(st(), server.id, user.id, role.position);
     dropRole(st(), role);
+    recordAudit(st(), server.id, user.id, 'ROLE_DELETE', { target_id: role.id, target_name: role.name });
     toMembers(server.id, { type: 'ROLE_DELETE', server_id: server.id, role_id: role.id });
     return reply.status(204).send();
   });

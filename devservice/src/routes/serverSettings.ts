@@ -3,6 +3,7 @@ import { canIn, requirePermission } from '../domain/access.js';
 import { postMessage } from '../domain/chat.js';
 import { TEXT_LIKE, memberIds, serverForMember, serverView, type ServerRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { changedFields, recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { newToken } from '../domain/ids.js';
 import { hashPassword } from '../domain/passwords.js';
@@ -122,20 +123,25 @@ export function serverSettingsRoutes(app: FastifyInstance, ctx: Ctx) {
   }
 
   app.patch('/servers/:id', async (req) => {
-    const { server } = managed(req, PERM.MANAGE_SERVER);
+    const { user, server } = managed(req, PERM.MANAGE_SERVER);
     // Everything is checked before anything changes.
-    Object.assign(server, settingsOf(server, bodyOf(req)));
+    const next = settingsOf(server, bodyOf(req));
+    const changed = changedFields(server, next);
+    Object.assign(server, next);
+    if (Object.keys(changed).length) recordAudit(st(), server.id, user.id, 'SERVER_UPDATE', { target_name: server.name, details: changed });
     announce(server);
     return serverView(server);
   });
 
   app.patch('/servers/:id/verification', async (req) => {
-    const { server } = managed(req, PERM.MANAGE_SERVER);
+    const { user, server } = managed(req, PERM.MANAGE_SERVER);
     const b = bodyOf(req);
     if (typeof b.verification_enabled !== 'boolean') throw fail(400, 'Valeur de vérification invalide');
     const rules = b.verification_rules === undefined ? server.verification_rules : textField(b.verification_rules, 2000, 'Règles trop longues (2000 caractères maximum)', true);
+    const changed = changedFields(server, { verification_enabled: b.verification_enabled, verification_rules: rules });
     server.verification_enabled = b.verification_enabled;
     server.verification_rules = rules;
+    if (Object.keys(changed).length) recordAudit(st(), server.id, user.id, 'SERVER_UPDATE', { target_name: server.name, details: changed });
     announce(server);
     return serverView(server);
   });
@@ -145,10 +151,11 @@ export function serverSettingsRoutes(app: FastifyInstance, ctx: Ctx) {
     ['banner', 'banner', MAX_BANNER_BYTES, 'Bannière trop volumineuse (2 MB maximum)'],
   ] as const) {
     app.post(`/servers/:id/${path}`, async (req) => {
-      const { server } = managed(req, PERM.MANAGE_SERVER);
+      const { user, server } = managed(req, PERM.MANAGE_SERVER);
       const { bytes, type } = await readMultipart(req, 'icon', max, tooBig);
       const up = storeUpload(st().uploads, bytes, type, null, { server: server.id });
       server[key] = `/uploads/${up.id}/${key}.${type.slice('image/'.length)}`;
+      recordAudit(st(), server.id, user.id, 'SERVER_UPDATE', { target_name: server.name, details: { [key]: server[key]! } });
       announce(server);
       return { [key]: server[key] };
     });
@@ -180,9 +187,10 @@ export function serverSettingsRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.delete('/servers/:id/bans/:userId', async (req, reply) => {
-    const { server } = managed(req, PERM.BAN_MEMBERS);
+    const { user, server } = managed(req, PERM.BAN_MEMBERS);
     const uid = params(req).userId!;
     if (!bansOf(st(), server.id).delete(uid)) throw fail(404, 'Ban introuvable');
+    recordAudit(st(), server.id, user.id, 'MEMBER_UNBAN', { target_id: uid, target_name: st().users.byId.get(uid)?.username ?? null });
     toMembers(server.id, { type: 'MEMBER_UNBAN', server_id: server.id, user_id: uid });
     return reply.status(204).send();
   });

@@ -17,6 +17,7 @@ import {
   type InviteRec,
 } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
 import { markChannelRead } from '../domain/reads.js';
@@ -99,6 +100,7 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!membersOf(st(), server.id).has(uid)) throw fail(404, 'Membre introuvable');
     requireOutranks(st(), server.id, user.id, uid);
     removeMember(st(), server.id, uid);
+    recordAudit(st(), server.id, user.id, 'MEMBER_KICK', { target_id: uid, target_name: st().users.byId.get(uid)?.username ?? null });
     com().memberTags.get(server.id)?.delete(uid);
     publish([uid], { type: 'MEMBER_KICKED', server_id: server.id });
     toMembers(server.id, { type: 'MEMBER_REMOVE', server_id: server.id, user_id: uid });
@@ -111,6 +113,7 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     if (server.owner_id === user.id) throw fail(400, 'Le propriétaire ne peut pas quitter son serveur');
     const before = memberIds(st(), server.id);
     removeMember(st(), server.id, user.id);
+    recordAudit(st(), server.id, user.id, 'MEMBER_LEAVE');
     publish(before, { type: 'MEMBER_LEAVE', server_id: server.id, user_id: user.id });
     return reply.status(204).send();
   });
@@ -212,6 +215,7 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!membersOf(st(), server.id).has(user.id)) {
       addMember(st(), server.id, user.id);
       if (!inv.vanity) inv.uses += 1;
+      recordAudit(st(), server.id, user.id, 'MEMBER_JOIN', { details: { invitation: inv.code } });
       toMembers(server.id, { type: 'MEMBER_JOIN', server_id: server.id, user_id: user.id, username: user.username });
       publish([user.id], { type: 'SERVER_UPDATE', server_id: server.id });
     }
