@@ -12,6 +12,10 @@ function setup() {
   const queryClient = new QueryClient();
   const invalidated: unknown[] = [];
   vi.spyOn(queryClient, 'invalidateQueries').mockImplementation(async (f) => void invalidated.push(f?.queryKey));
+  // what the service still holds after a purge
+  const reloads: unknown[] = [];
+  const left: Message[] = [];
+  vi.spyOn(queryClient, 'fetchQuery').mockImplementation(async (o) => (reloads.push(o.queryKey), left) as never);
   const toasts: string[] = [];
   const timeoutEnds: (string | null)[] = [];
   const env: ChannelEventsEnv = {
@@ -25,7 +29,7 @@ function setup() {
   };
   const handlers = channelHandlers(env);
   const fire = (m: GatewayMessage) => handlers[m.type]!(m);
-  return { env, fire, invalidated, toasts, timeoutEnds };
+  return { env, fire, invalidated, toasts, timeoutEnds, reloads, left };
 }
 
 const store = () => useMessageStore.getState();
@@ -83,6 +87,16 @@ describe('messages of the shown channel', () => {
     fire({ type: 'MESSAGE_PIN_UPDATE', channel_id: C, message_id: 'm1', pinned: true });
     fire({ type: 'MESSAGE_PIN_UPDATE', channel_id: 'c9', message_id: 'm1', pinned: true });
     expect(invalidated).toEqual([['pinned', C]]);
+  });
+
+  test('a purge reloads the newest page of what the service kept, and nothing for another channel', async () => {
+    const { fire, reloads, left } = setup();
+    seed({ id: 'm1', channel_id: C }, { id: 'm2', channel_id: C }, { id: 'm3', channel_id: C });
+    left.push({ id: 'm1', channel_id: C });
+    fire({ type: 'CHANNEL_PURGE', channel_id: 'c9', deleted: 2 });
+    fire({ type: 'CHANNEL_PURGE', channel_id: C, deleted: 2 });
+    await vi.waitFor(() => expect(loaded().map((m) => m.id)).toEqual(['m1']));
+    expect(reloads).toEqual([['messages', S, C, null]]);
   });
 
   test('the purge says how many messages went', () => {

@@ -2,6 +2,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import type { ToastApi } from '../core/gateway/dispatch';
 import type { GatewayHandler, GatewayMessage } from '../core/gateway/gateway';
 import { recordField, textField } from '../core/gateway/fields';
+import { fetchPage } from './messageApi';
 import { useMessageStore, type Attachment, type Message } from './messageStore';
 import { messageKeys } from './queryKeys';
 
@@ -82,6 +83,11 @@ export function channelHandlers(env: ChannelEventsEnv): Record<string, GatewayHa
       if (textField(m.channel_id) !== channelId) return;
       store().clearChannel(channelId);
       env.toast.success(`${Number(m.deleted) || 0} messages supprimés`);
+      // A purge with a date or a limit leaves older messages: show the newest page of what is left.
+      void env.queryClient
+        .fetchQuery({ queryKey: messageKeys.messages(serverId, channelId, null), queryFn: () => fetchPage(serverId, channelId, null), staleTime: 0 })
+        .then((page) => store().addMessages(channelId, page))
+        .catch(() => {});
     },
   };
 }

@@ -5,6 +5,8 @@ interface Props {
   children: ReactNode;
   /** a change (the history entry key) clears a caught error without remounting the children */
   resetKey?: string;
+  /** drawn instead of the full-window crash screen; `reset` clears the error and renders the children again */
+  fallback?: (error: Error, reset: () => void) => ReactNode;
 }
 
 export class ErrorBoundary extends Component<Props, { error: Error | null }> {
@@ -22,8 +24,12 @@ export class ErrorBoundary extends Component<Props, { error: Error | null }> {
     console.error('[ErrorBoundary]', error, info.componentStack);
   }
 
+  reset = () => this.setState({ error: null });
+
   render() {
-    if (!this.state.error) return this.props.children;
+    const { error } = this.state;
+    if (!error) return this.props.children;
+    if (this.props.fallback) return this.props.fallback(error, this.reset);
     return (
       <div className="qn-crash" role="alert">
         <div className="qn-crash-emoji" aria-hidden="true">
@@ -32,7 +38,7 @@ export class ErrorBoundary extends Component<Props, { error: Error | null }> {
         <h1>Quelque chose a planté</h1>
         <p>Une erreur inattendue s'est produite. Vous pouvez essayer de réessayer ou recharger la page.</p>
         <div className="qn-crash-buttons">
-          <button type="button" onClick={() => this.setState({ error: null })}>
+          <button type="button" onClick={this.reset}>
             Réessayer
           </button>
           <button type="button" onClick={() => window.location.reload()}>
