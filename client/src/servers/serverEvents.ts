@@ -4,6 +4,8 @@ import { recordField, textField as str } from '../core/gateway/fields';
 import type { GatewayHandler, GatewayMessage } from '../core/gateway/gateway';
 import { messageKeys } from '../messaging';
 import { serverKeys } from './queryKeys';
+import { eventKeys } from './admin/events/eventKeys';
+import { ticketKeys } from './tickets/ticketKeys';
 
 /** Server, channel, member and role events: what the server views must refetch, and the toasts. */
 export function serverHandlers(env: DispatchEnv): Record<string, GatewayHandler> {
@@ -24,6 +26,8 @@ export function serverHandlers(env: DispatchEnv): Record<string, GatewayHandler>
       env.navigate('/');
     });
   const serverOnly = bySid((sid) => invalidate(serverKeys.server(sid)));
+  const serverEvents = bySid((sid) => invalidate(eventKeys.serverEvents(sid), eventKeys.calendar(sid)));
+  const tickets = bySid((sid) => invalidate(ticketKeys.tickets(sid)));
 
   return {
     CHANNEL_UPDATE: serverOnly,
@@ -70,6 +74,13 @@ export function serverHandlers(env: DispatchEnv): Record<string, GatewayHandler>
       const user = recordField(m.user);
       if (user && str(user.id)) invalidate(serverKeys.allMembers());
     },
+    SERVER_EVENT_CREATE: serverEvents,
+    SERVER_EVENT_UPDATE: serverEvents,
+    SERVER_EVENT_DELETE: serverEvents,
+    EVENT_RSVP_UPDATE: serverEvents,
+    TICKET_CREATE: tickets,
+    TICKET_UPDATE: tickets,
+    TICKET_CATEGORY_CREATE: bySid((sid) => invalidate(ticketKeys.categories(sid))),
     SERVER_BOOST: (m) => env.toast.success(`${str(m.username) ?? 'Un membre'} a boosté le serveur !`, { icon: '🚀', duration: 5000 }),
   };
 }
