@@ -10,6 +10,7 @@ APP_ID         ?= app.quillnest.Desktop
 ADMIN_MAIL     ?= admin@quillnest.local
 LEGAL_URL      ?= https://quillnest.app/legal
 TENOR_KEY      ?=
+FEED_FINDER_URL ?=
 DEV_SERVER     ?= OFF
 BUILD_TYPE     ?= RelWithDebInfo
 # Maintainer of the Debian package (make package); the client never shows it.
@@ -20,6 +21,7 @@ export QN_SERVICE_ORIGIN := $(SERVICE_ORIGIN)
 export QN_ADMIN_MAIL     := $(ADMIN_MAIL)
 export QN_LEGAL_URL      := $(LEGAL_URL)
 export QN_TENOR_KEY      := $(TENOR_KEY)
+export QN_FEED_FINDER_URL := $(FEED_FINDER_URL)
 
 JOBS ?= $(shell nproc)
 HOST_BIN := $(BUILD_DIR)/host/quillnest

@@ -35,6 +35,7 @@ export default defineConfig({
     __APP_VERSION__: JSON.stringify(version),
     __SERVICE_ORIGIN__: JSON.stringify(settings.serviceOrigin),
     __TENOR_KEY__: JSON.stringify(settings.tenorKey),
+    __FEED_FINDER_URL__: JSON.stringify(settings.feedFinderUrl),
     __ADMIN_MAIL__: JSON.stringify(settings.adminMail),
     __LEGAL_URL__: JSON.stringify(settings.legalUrl),
   },

@@ -5,4 +5,5 @@ export function buildSettings(env?: Record<string, string | undefined>): {
   adminMail: string;
   legalUrl: string;
   tenorKey: string;
+  feedFinderUrl: string;
 };

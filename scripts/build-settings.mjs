@@ -22,5 +22,6 @@ export function buildSettings(env = process.env) {
     adminMail: pick('ADMIN_MAIL'),
     legalUrl: pick('LEGAL_URL'),
     tenorKey: pick('TENOR_KEY'),
+    feedFinderUrl: pick('FEED_FINDER_URL'),
   };
 }
