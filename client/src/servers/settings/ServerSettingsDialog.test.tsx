@@ -168,3 +168,18 @@ test('on a narrow window the list and the chosen tab show one at a time, with a 
     window.matchMedia = original;
   }
 });
+
+test.each([
+  ['Audit Log', "Journal d'audit"],
+  ['AutoMod', 'Auto-modération'],
+  ['Statistiques', 'Statistiques du serveur'],
+])('the "%s" tab shows "%s"', async (tab, heading) => {
+  service.use(
+    http.get(`${API}/servers/1/audit`, () => HttpResponse.json([])),
+    http.get(`${API}/servers/1/automod`, () => HttpResponse.json({})),
+    http.get(`${API}/servers/1/stats`, () => HttpResponse.json({})),
+  );
+  renderDialog();
+  await userEvent.click(screen.getByRole('tab', { name: tab }));
+  expect(await screen.findByRole('heading', { name: heading })).toBeInTheDocument();
+});

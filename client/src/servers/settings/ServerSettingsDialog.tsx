@@ -10,6 +10,11 @@ import { serverKeys } from '../queryKeys';
 import { messageKeys } from '../../messaging';
 import type { ServerDetail } from '../types';
 import { MembersTab, RolesTab, TagsTab } from './RolesTabs';
+import { AuditLogDialogTab } from '../admin/AuditLogDialogTab';
+import { AutoModEditor } from '../admin/AutoModEditor';
+import { EventsPanel } from '../admin/events/EventsPanel';
+import { FeedsTab } from '../admin/feeds/FeedsTab';
+import { StatsDialogTab } from '../admin/StatsDialogTab';
 import { settingsApi } from './settingsApi';
 import {
   AFK_DELAYS,
@@ -133,6 +138,15 @@ export default function ServerSettingsDialog({ detail, isAdmin, onClose }: Props
       {tab === 'emojis' && <EmojisTab serverId={server.id} />}
       {tab === 'bots' && <BotsTab serverId={server.id} />}
       {tab === 'webhooks' && <WebhooksTab serverId={server.id} />}
+      {tab === 'rss' && <FeedsTab serverId={server.id} />}
+      {tab === 'events' && <EventsPanel serverId={server.id} />}
+      {tab === 'audit' && <AuditLogDialogTab serverId={server.id} />}
+      {tab === 'automod' && (
+        <div className="qn-settings-panel">
+          <AutoModEditor serverId={server.id} variant="dialog" />
+        </div>
+      )}
+      {tab === 'stats' && <StatsDialogTab serverId={server.id} />}
     </section>
   );
 
