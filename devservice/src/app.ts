@@ -26,6 +26,9 @@ import { linkPreviewRoutes } from './routes/linkPreviews.js';
 import { messageActionRoutes } from './routes/messageActions.js';
 import { messageRoutes } from './routes/messages.js';
 import { moderationRoutes } from './routes/moderation.js';
+import { serverEventRoutes } from './routes/serverEvents.js';
+import { ticketRoutes } from './routes/tickets.js';
+import { feedRoutes } from './routes/feeds.js';
 import { notificationRoutes } from './routes/notifications.js';
 import { pollRoutes } from './routes/polls.js';
 import { scheduledRoutes } from './routes/scheduled.js';
@@ -100,6 +103,9 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       serverSettingsRoutes(api, ctx);
       roleRoutes(api, ctx);
       moderationRoutes(api, ctx);
+      serverEventRoutes(api, ctx);
+      ticketRoutes(api, ctx);
+      feedRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },

@@ -7,6 +7,7 @@ import { seedThreadsAndForum } from './demoThreads.js';
 import { storeUpload } from './uploads.js';
 import { addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
 import { PERM } from './permissions.js';
+import { addServerEvent } from './serverEvents.js';
 
 /** Shared by `make run` and the tests; the README lists them. */
 export const DEMO_PASSWORD = 'quillnest-demo';
@@ -32,6 +33,8 @@ export function seedDemo(state: State): State {
   state.users.settings.set('1', { interface_density: 'normal' });
   seedCafe(state);
   seedDirect(state);
+  // Last, so the records above keep the ids they had before it.
+  seedGameNight(state, '1');
   return state;
 }
 
@@ -52,6 +55,21 @@ function seedCafe(state: State) {
   addInvite(state, { server_id: server.id, inviter_id: '1', code: CAFE_INVITE });
   seedComposerDemo(state, server.id);
   seedThreadsAndForum(state, server.id, '7', '9');
+}
+
+/** alice's game night, a week from today at 20:00 local time, with nobody signed up yet. */
+function seedGameNight(state: State, serverId: string, now = new Date()) {
+  const start = new Date(now.getFullYear(), now.getMonth(), now.getDate() + 7, 20, 0);
+  const end = new Date(start.getTime() + 3 * 3_600_000);
+  addServerEvent(state, {
+    server_id: serverId,
+    creator_id: '1',
+    name: 'Soirée jeux',
+    description: 'Jeux de société et parties en ligne dans le salon vocal. Tout le monde est bienvenu !',
+    start_time: start.toISOString(),
+    end_time: end.toISOString(),
+    location: 'Salon vocal',
+  });
 }
 
 const EMOJI_SVG = (fill: string, glyph: string) =>

@@ -9,6 +9,10 @@ import { createGroups, type Groups } from './groups.js';
 import { createIds, type Ids } from './ids.js';
 import { createMessageExtras, type MessageExtras } from './messageExtras.js';
 import { createModeration, type Moderation } from './moderation.js';
+import { createServerEvents, type ServerEvents } from './serverEvents.js';
+import { createTickets, type Tickets } from './tickets.js';
+import { createFeeds, type Feeds } from './feeds.js';
+import { createPresence, type Presence } from './stats.js';
 import { createPolls, type Polls } from './polls.js';
 import { createReads, type Reads } from './reads.js';
 import { createScheduled, type Scheduled } from './scheduled.js';
@@ -57,6 +61,14 @@ export interface State {
   voice: Voice;
   /** audit log and AutoMod rules per server */
   moderation: Moderation;
+  /** scheduled events of servers */
+  serverEvents: ServerEvents;
+  /** support tickets and their categories */
+  tickets: Tickets;
+  /** feed subscriptions and GitHub webhook secrets */
+  feeds: Feeds;
+  /** when each user was last seen (statistics) */
+  presence: Presence;
 }
 
 export function createState(): State {
@@ -83,5 +95,9 @@ export function createState(): State {
     tasks: createTasks(),
     voice: createVoice(),
     moderation: createModeration(),
+    serverEvents: createServerEvents(),
+    tickets: createTickets(),
+    feeds: createFeeds(),
+    presence: createPresence(),
   };
 }

@@ -21,5 +21,7 @@ export function currentUser(ctx: { state: State }, req: FastifyRequest): User {
   const userId = accessHolder(ctx.state.sessions, token);
   const user = userId === undefined ? undefined : ctx.state.users.byId.get(userId);
   if (!user) throw fail(401, 'Session expirée');
+  // Any signed-in call counts as presence for the statistics' "online" figure.
+  ctx.state.presence.seen.set(user.id, Date.now());
   return user;
 }

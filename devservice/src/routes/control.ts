@@ -14,6 +14,7 @@ import { voiceSnapshot } from '../domain/voice.js';
 import type { Ctx } from '../http/context.js';
 import { str } from '../http/request.js';
 import { takeOutOfGroup } from './groups.js';
+import { pollFeed } from './feeds.js';
 
 const JSON_TYPE = /^application\/json\s*(;|$)/i;
 
@@ -115,6 +116,14 @@ function routes(app: FastifyInstance, ctx: Ctx) {
     const userId = str(b, 'user_id');
     if (!serverId || !userId || !ctx.state.users.byId.has(userId)) throw fail(400, 'server_id et user_id attendus');
     return banMember(ctx.state, serverId, userId, str(b, 'reason') ?? null, str(b, 'by'));
+  });
+
+  /** What the five-minute poll would do for one feed: post a demo item and mark the feed checked. */
+  app.post('/__test/feeds/poll', async (req) => {
+    const id = str(req.body, 'feed_id') ?? String((req.body as { feed_id?: unknown })?.feed_id ?? '');
+    const feed = ctx.state.feeds.byId.get(id);
+    if (!feed) throw fail(404, 'Flux introuvable');
+    return { message: pollFeed(ctx.state, feed), last_checked_at: feed.last_checked_at };
   });
 
   app.get('/__test/requests', async () => ({ requests: ctx.state.testing.requests }));
