@@ -1,6 +1,7 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { AUTOPLAY, FAKE_MEDIA, chromiumWith } from './chromium';
+import { loudness } from './media';
 
 test.use(chromiumWith(...FAKE_MEDIA, AUTOPLAY));
 
@@ -12,27 +13,6 @@ async function openDm(page: Page, userId: string): Promise<string> {
   const id = String(body.id ?? body.dm_id);
   await page.goto(`/dms/${id}`);
   return id;
-}
-
-/** Loudest bin of the call's hidden audio element (0 = silence). */
-async function loudness(page: Page): Promise<number> {
-  return page.evaluate(async () => {
-    const el = document.querySelector<HTMLAudioElement>('audio[data-call-audio]');
-    const stream = el?.srcObject as MediaStream | null;
-    if (!stream || stream.getAudioTracks().length === 0) return 0;
-    const ctx = new AudioContext();
-    const analyser = ctx.createAnalyser();
-    ctx.createMediaStreamSource(stream).connect(analyser);
-    const bins = new Uint8Array(analyser.frequencyBinCount);
-    let best = 0;
-    for (let i = 0; i < 20; i++) {
-      await new Promise((r) => setTimeout(r, 50));
-      analyser.getByteFrequencyData(bins);
-      best = Math.max(best, ...bins);
-    }
-    await ctx.close();
-    return best;
-  });
 }
 
 const status = (page: Page) => page.getByRole('region', { name: 'Appel en cours' }).getByRole('status');
@@ -56,8 +36,8 @@ test('alice calls bob from their conversation: he accepts from the overlay, both
   await expect(secondPage).toHaveURL(new RegExp(`/dms/${dmId}$`));
   await expect(status(page)).toHaveText(/^● Connecté — 0:\d\d$/, { timeout: 15_000 });
   await expect(status(secondPage)).toHaveText(/^● Connecté — 0:\d\d$/, { timeout: 15_000 });
-  await expect.poll(() => loudness(page), { timeout: 15_000 }).toBeGreaterThan(0);
-  await expect.poll(() => loudness(secondPage), { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(() => loudness(page, 'audio[data-call-audio]'), { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(() => loudness(secondPage, 'audio[data-call-audio]'), { timeout: 15_000 }).toBeGreaterThan(0);
 
   await page.getByRole('region', { name: 'Appel en cours' }).getByRole('button', { name: 'Raccrocher' }).click();
   await expect(page.getByRole('region', { name: 'Appel en cours' })).toHaveCount(0);

@@ -1,6 +1,7 @@
 import type { Page } from '@playwright/test';
 import { expect, test, type Service } from './fixtures';
 import { AUTOPLAY, FAKE_MEDIA, chromiumWith } from './chromium';
+import { peerLoudness } from './media';
 
 test.use(chromiumWith(...FAKE_MEDIA, AUTOPLAY));
 
@@ -21,27 +22,6 @@ async function join(page: Page) {
 
 const tile = (page: Page, name: string) => page.locator(`figure[data-kind="camera"][aria-label="${name}"]`);
 
-/** Loudest bin of the peer's hidden audio element, read through an analyser (0 = silence). */
-async function loudness(page: Page, userId: string): Promise<number> {
-  return page.evaluate(async (id) => {
-    const el = document.querySelector<HTMLAudioElement>(`audio[data-voice-peer="${id}"]`);
-    const stream = el?.srcObject as MediaStream | null;
-    if (!stream || stream.getAudioTracks().length === 0) return 0;
-    const ctx = new AudioContext();
-    const analyser = ctx.createAnalyser();
-    ctx.createMediaStreamSource(stream).connect(analyser);
-    const bins = new Uint8Array(analyser.frequencyBinCount);
-    let best = 0;
-    for (let i = 0; i < 20; i++) {
-      await new Promise((r) => setTimeout(r, 50));
-      analyser.getByteFrequencyData(bins);
-      best = Math.max(best, ...bins);
-    }
-    await ctx.close();
-    return best;
-  }, userId);
-}
-
 const videoWidth = (page: Page, name: string) => tile(page, name).locator('video').evaluate((v: HTMLVideoElement) => v.videoWidth).catch(() => 0);
 
 test('alice and bob hear each other in Salon vocal; carol, joining later, sees the camera alice turned on; closing her page removes her', async ({
@@ -60,8 +40,8 @@ test('alice and bob hear each other in Salon vocal; carol, joining later, sees t
   await expect.poll(() => inRoom(service)).toEqual(['1', '2']);
   await expect(tile(page, 'bob')).toBeVisible();
   await expect(tile(secondPage, 'alice')).toBeVisible();
-  await expect.poll(() => loudness(page, '2'), { timeout: 15_000 }).toBeGreaterThan(0);
-  await expect.poll(() => loudness(secondPage, '1'), { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(() => peerLoudness(page, '2'), { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(() => peerLoudness(secondPage, '1'), { timeout: 15_000 }).toBeGreaterThan(0);
 
   // The sidebar of each lists both.
   const room = secondPage.getByRole('list', { name: 'Participants de Salon vocal' });
@@ -71,10 +51,10 @@ test('alice and bob hear each other in Salon vocal; carol, joining later, sees t
   await secondPage.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Désactiver le micro' }).click();
   await expect(tile(page, 'bob').getByLabel('Micro coupé')).toBeVisible();
   await expect(page.getByRole('list', { name: 'Participants de Salon vocal' }).getByRole('listitem').filter({ hasText: 'bob' }).getByLabel('Micro coupé')).toBeVisible();
-  await expect.poll(() => loudness(page, '2'), { timeout: 15_000 }).toBe(0);
+  await expect.poll(() => peerLoudness(page, '2'), { timeout: 15_000 }).toBe(0);
   await secondPage.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Activer le micro' }).click();
   await expect(tile(page, 'bob').getByLabel('Micro coupé')).toHaveCount(0);
-  await expect.poll(() => loudness(page, '2'), { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(() => peerLoudness(page, '2'), { timeout: 15_000 }).toBeGreaterThan(0);
 
   await page.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Activer la caméra' }).click();
   await expect(page.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Désactiver la caméra' })).toBeVisible();
@@ -90,7 +70,7 @@ test('alice and bob hear each other in Salon vocal; carol, joining later, sees t
   await expect.poll(() => videoWidth(thirdPage, 'alice'), { timeout: 15_000 }).toBeGreaterThan(0);
   await expect(tile(thirdPage, 'bob')).toBeVisible();
   await expect(tile(page, 'carol')).toBeVisible();
-  await expect.poll(() => loudness(thirdPage, '2'), { timeout: 15_000 }).toBeGreaterThan(0);
+  await expect.poll(() => peerLoudness(thirdPage, '2'), { timeout: 15_000 }).toBeGreaterThan(0);
 
   await thirdPage.close();
   await expect.poll(() => inRoom(service)).toEqual(['1', '2']);

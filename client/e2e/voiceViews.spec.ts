@@ -1,6 +1,7 @@
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { AUTOPLAY, FAKE_MEDIA, chromiumWith } from './chromium';
+import { peerLoudness } from './media';
 
 test.use(chromiumWith(...FAKE_MEDIA, AUTOPLAY));
 
@@ -114,27 +115,6 @@ test('a sound plays once on each page; a rectangle alice draws appears on bob’
   for (const p of [page, secondPage, thirdPage]) expect(await plays(p)).toBe(1);
 });
 
-/** Loudest bin of a voice peer's hidden audio element (0 = silence). */
-async function loudness(page: Page, userId: string): Promise<number> {
-  return page.evaluate(async (id) => {
-    const el = document.querySelector<HTMLAudioElement>(`audio[data-voice-peer="${id}"]`);
-    const stream = el?.srcObject as MediaStream | null;
-    if (!stream || stream.getAudioTracks().length === 0) return 0;
-    const ctx = new AudioContext();
-    const analyser = ctx.createAnalyser();
-    ctx.createMediaStreamSource(stream).connect(analyser);
-    const bins = new Uint8Array(analyser.frequencyBinCount);
-    let best = 0;
-    for (let i = 0; i < 20; i++) {
-      await new Promise((r) => setTimeout(r, 50));
-      analyser.getByteFrequencyData(bins);
-      best = Math.max(best, ...bins);
-    }
-    await ctx.close();
-    return best;
-  }, userId);
-}
-
 test('stage: bob asks to speak, alice invites him, he comes back with his microphone and she hears him; bob has no way to promote himself', async ({
   page,
   secondPage,
@@ -163,7 +143,7 @@ test('stage: bob asks to speak, alice invites him, he comes back with his microp
   await expect(secondPage.getByRole('button', { name: 'Quitter la scène' })).toBeVisible();
   await expect(page.getByRole('button', { name: 'Rétrograder bob' })).toBeVisible();
   await expect(page.getByRole('heading', { name: 'Mains levées (0)' })).toBeVisible();
-  await expect.poll(() => loudness(page, '2'), { timeout: 20_000 }).toBeGreaterThan(0);
+  await expect.poll(() => peerLoudness(page, '2'), { timeout: 20_000 }).toBeGreaterThan(0);
 
   // Leaving the page (within the app, the gateway stays open) as a speaker steps down first.
   await secondPage.evaluate(() => {
