@@ -51,5 +51,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
     restoreMocks: true,
+    // Page tests render the whole app; on a busy two-core machine some run past the default five seconds.
+    testTimeout: 20_000,
   },
 });
