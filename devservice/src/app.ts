@@ -29,6 +29,7 @@ import { moderationRoutes } from './routes/moderation.js';
 import { serverEventRoutes } from './routes/serverEvents.js';
 import { ticketRoutes } from './routes/tickets.js';
 import { feedRoutes } from './routes/feeds.js';
+import { statsRoutes } from './routes/stats.js';
 import { notificationRoutes } from './routes/notifications.js';
 import { pollRoutes } from './routes/polls.js';
 import { scheduledRoutes } from './routes/scheduled.js';
@@ -106,6 +107,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       serverEventRoutes(api, ctx);
       ticketRoutes(api, ctx);
       feedRoutes(api, ctx);
+      statsRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },

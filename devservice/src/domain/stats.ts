@@ -72,7 +72,7 @@ export type LeaderboardPeriod = keyof typeof LEADERBOARD_PERIODS;
 
 export function readPeriod(v: string | undefined): LeaderboardPeriod {
   if (v === undefined || v === '') return 'month';
-  if (!(v in LEADERBOARD_PERIODS)) throw fail(400, 'Période invalide (week, month ou all)');
+  if (!Object.hasOwn(LEADERBOARD_PERIODS, v)) throw fail(400, 'Période invalide (week, month ou all)');
   return v as LeaderboardPeriod;
 }
 
