@@ -7,6 +7,7 @@ import { relativeFr } from '../markdown';
 import { sideCalls } from '../sideApi';
 import { sideKeys } from '../sideKeys';
 import { badgeText, messagesText, threadRowName } from './threadModel';
+import { SideDialogForm } from './SideDialogForm';
 import './threads.css';
 
 interface Props {
@@ -40,53 +41,27 @@ function NewThreadDialog({ serverId, channelId, onDone, onCancel }: { serverId: 
       .finally(() => setBusy(false));
   };
   return (
-    <div className="qn-side-backdrop">
-      <form
-        role="dialog"
-        aria-modal="true"
-        aria-label="Nouveau fil"
-        className="qn-side-dialog"
-        onSubmit={(e) => {
-          e.preventDefault();
-          submit();
-        }}
-        onKeyDown={(e) => {
-          if (e.key === 'Escape') {
-            e.stopPropagation();
-            onCancel();
-          }
-        }}
-      >
-        <h2>Nouveau fil</h2>
-        <label>
-          Titre du fil
-          <input autoFocus placeholder="Ex: Question sur la config" value={title} maxLength={100} onChange={(e) => setTitle(e.target.value)} />
-        </label>
-        <label>
-          Premier message *
-          <textarea
-            placeholder="Écrivez votre premier message..."
-            value={first}
-            onChange={(e) => setFirst(e.target.value)}
-            onKeyDown={(e) => {
-              if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
-                e.preventDefault();
-                submit();
-              }
-            }}
-          />
-        </label>
-        <p className="qn-hint">Ctrl+Entrée pour valider</p>
-        <div className="qn-side-dialog-actions">
-          <button type="button" onClick={onCancel}>
-            Annuler
-          </button>
-          <button type="submit" disabled={!first.trim() || busy}>
-            {busy ? 'Création...' : 'Créer le fil'}
-          </button>
-        </div>
-      </form>
-    </div>
+    <SideDialogForm title="Nouveau fil" onSubmit={submit} onClose={onCancel} canSubmit={!!first.trim()} busy={busy} submitLabel="Créer le fil" busyLabel="Création...">
+      <label>
+        Titre du fil
+        <input autoFocus placeholder="Ex: Question sur la config" value={title} maxLength={100} onChange={(e) => setTitle(e.target.value)} />
+      </label>
+      <label>
+        Premier message *
+        <textarea
+          placeholder="Écrivez votre premier message..."
+          value={first}
+          onChange={(e) => setFirst(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter' && (e.ctrlKey || e.metaKey)) {
+              e.preventDefault();
+              submit();
+            }
+          }}
+        />
+      </label>
+      <p className="qn-hint">Ctrl+Entrée pour valider</p>
+    </SideDialogForm>
   );
 }
 
