@@ -15,6 +15,8 @@ import type { Ctx } from '../http/context.js';
 import { str } from '../http/request.js';
 import { takeOutOfGroup } from './groups.js';
 import { pollFeed } from './feeds.js';
+import { recordAudit } from '../domain/moderation.js';
+import { addServerEvent } from '../domain/serverEvents.js';
 
 const JSON_TYPE = /^application\/json\s*(;|$)/i;
 
@@ -213,6 +215,20 @@ function routes(app: FastifyInstance, ctx: Ctx) {
     const emojis = state.community.emojis;
     const cafe = emojis.get('1')?.find((e) => e.name === 'cafe')?.url ?? '';
     const start = Date.now() - texts.length * 3 * 1000;
+    /** The text in the admin views of its batch server: event, ticket and its category, feed, report, audit entry. */
+    const adminRecords = (serverId: string, channelId: string, author: string, messageId: string, t: string, i: number) => {
+      const event = addServerEvent(state, { server_id: serverId, creator_id: '1', name: t, description: t, start_time: new Date(Date.now() + (i + 1) * 3_600_000).toISOString(), location: t });
+      const category = { id: state.ids.next(), server_id: serverId, name: t, emoji: null, created_at: at() };
+      state.tickets.categories.set(category.id, category);
+      const ticket = { id: state.ids.next(), server_id: serverId, title: t, priority: 'medium' as const, status: 'open' as const, category_id: category.id, creator_id: author, created_at: at(), updated_at: at() };
+      state.tickets.byId.set(ticket.id, ticket);
+      const feed = { id: state.ids.next(), server_id: serverId, channel_id: channelId, name: t, feed_url: `https://example.org/${encodeURIComponent(t)}`, feed_type: 'rss' as const, enabled: true, last_checked_at: null, created_by: '1', created_at: at(), polls: 0 };
+      state.feeds.byId.set(feed.id, feed);
+      const report = { id: String(state.extras.reports.length + 1), reporter_id: author, message_id: messageId, server_id: serverId, channel_id: channelId, author_id: author, reason: t, comment: t, created_at: at(), status: 'pending' as const };
+      state.extras.reports.push(report);
+      const audit = recordAudit(state, serverId, author, 'ROLE_CREATE', { target_name: t, details: { name: t } });
+      return { event: event.id, ticket: ticket.id, ticket_category: category.id, feed: feed.id, report: report.id, audit: audit.id };
+    };
     let clock = 0;
     const at = () => new Date(start + ++clock * 1000).toISOString();
     const users = (texts as string[]).map((t, i) => {
@@ -250,7 +266,7 @@ function routes(app: FastifyInstance, ctx: Ctx) {
           ],
           reactions: new Map([[t, new Set(['1'])]]),
         });
-        return { index: from + k, content: content.id, markup: markup.id, reply: reply.id };
+        return { index: from + k, content: content.id, markup: markup.id, reply: reply.id, ...adminRecords(server.id, channel.id, author, content.id, t, from + k) };
       });
       // The settings dialog's lists: a role, a webhook and a bot named after each text.
       batch.forEach((t, k) => {

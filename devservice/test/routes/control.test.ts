@@ -29,3 +29,27 @@ describe('control API', () => {
     expect((await s.app.inject({ method: 'GET', url: '/__test/gateway' })).statusCode).toBe(200);
   });
 });
+
+describe('script-injection seed', () => {
+  test('each text reaches the admin views of its batch server through the ordinary routes', async () => {
+    const s = await signedInTrio();
+    const texts = ['<img src=x onerror=alert(1)>', '"><svg onload=alert(2)>', 'javascript:alert(3)'];
+    const seed = (await s.call('POST', '/__test/seed/xss', { body: { payloads: texts, batch: 2 } })).json as {
+      batches: { server_id: string; channel_id: string }[];
+    };
+    const seen = (await Promise.all(
+      seed.batches.map(async ({ server_id: sid, channel_id: cid }) => {
+        const read = async (path: string) => (await s.alice('GET', path)).json as Record<string, unknown>[];
+        return [
+          ...(await read(`/servers/${sid}/events?filter=upcoming`)).map((e) => [e.name, e.description]),
+          ...(await read(`/servers/${sid}/tickets`)).map((t) => [t.title]),
+          ...(await read(`/servers/${sid}/ticket-categories`)).map((c) => [c.name]),
+          ...(await read(`/servers/${sid}/channels/${cid}/feeds`)).map((f) => [f.name]),
+          ...(await read(`/servers/${sid}/reports`)).map((r) => [r.reason, r.comment, r.message_content, r.reporter_username]),
+          ...(await read(`/servers/${sid}/audit`)).map((a) => [a.username, a.target_name, (a.details as { name: string }).name]),
+        ];
+      }),
+    )).flat(2);
+    for (const t of texts) expect(seen.filter((v) => v === t).length, t).toBe(12);
+  });
+});
