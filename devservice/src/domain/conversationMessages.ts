@@ -9,6 +9,7 @@ export interface ConversationMessage {
   content: string;
   reply_to_id: string | null;
   attachments: AttachmentRec[];
+  /** emoji -> users who reacted, in reaction order */
   reactions: Map<string, Set<string>>;
   created_at: string;
   edited_at: string | null;

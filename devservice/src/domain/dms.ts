@@ -1,6 +1,5 @@
 // Direct conversations between two users: messages, pins, per-user settings and read marks.
-import type { AttachmentRec } from './chat.js';
-import { messageOf, messagesOf, storeMessage, unstoreMessage, type NewMessage } from './conversationMessages.js';
+import { messageOf, messagesOf, storeMessage, unstoreMessage, type ConversationMessage, type MessageStore, type NewMessage } from './conversationMessages.js';
 import { fail } from './errors.js';
 import { publish } from './events.js';
 import { isBlockedPair, type Friends } from './friends.js';
@@ -14,17 +13,8 @@ export interface DmRec {
   created_at: string;
 }
 
-export interface DmMessageRec {
-  id: string;
+export interface DmMessageRec extends ConversationMessage {
   dm_id: string;
-  sender_id: string;
-  content: string;
-  reply_to_id: string | null;
-  attachments: AttachmentRec[];
-  /** emoji -> users who reacted, in reaction order */
-  reactions: Map<string, Set<string>>;
-  created_at: string;
-  edited_at: string | null;
 }
 
 export interface DmPin {
@@ -39,11 +29,8 @@ export interface DmPrefs {
   archived: boolean;
 }
 
-export interface Dms {
+export interface Dms extends MessageStore<DmMessageRec> {
   byId: Map<string, DmRec>;
-  /** conversation id -> messages, oldest first */
-  messages: Map<string, DmMessageRec[]>;
-  messageById: Map<string, DmMessageRec>;
   /** conversation id -> pins, newest first */
   pins: Map<string, DmPin[]>;
   /** `${dmId}:${userId}` */

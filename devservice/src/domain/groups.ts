@@ -1,6 +1,5 @@
 // Group conversations: a named private conversation of a few users outside any server.
-import type { AttachmentRec } from './chat.js';
-import { messageOf, messagesOf, storeMessage, unstoreMessage, type NewMessage } from './conversationMessages.js';
+import { messageOf, messagesOf, storeMessage, unstoreMessage, type ConversationMessage, type MessageStore, type NewMessage } from './conversationMessages.js';
 import { MAX_DM_LENGTH, type DmPrefs } from './dms.js';
 import { fail } from './errors.js';
 import { publish } from './events.js';
@@ -18,24 +17,12 @@ export interface GroupRec {
   created_at: string;
 }
 
-export interface GroupMessageRec {
-  id: string;
+export interface GroupMessageRec extends ConversationMessage {
   group_id: string;
-  sender_id: string;
-  content: string;
-  reply_to_id: string | null;
-  attachments: AttachmentRec[];
-  /** emoji -> users who reacted, in reaction order */
-  reactions: Map<string, Set<string>>;
-  created_at: string;
-  edited_at: string | null;
 }
 
-export interface Groups {
+export interface Groups extends MessageStore<GroupMessageRec> {
   byId: Map<string, GroupRec>;
-  /** group id -> messages, oldest first */
-  messages: Map<string, GroupMessageRec[]>;
-  messageById: Map<string, GroupMessageRec>;
   /** group id -> pinned message ids, newest first */
   pins: Map<string, string[]>;
   /** `${groupId}:${userId}` */
