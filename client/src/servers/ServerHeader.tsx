@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
-import { ChevronDown, PlusCircle, Settings, Shield, UserPlus } from 'lucide-react';
+import { ChevronDown, PlusCircle, Settings, Shield, Ticket, Trophy, UserPlus } from 'lucide-react';
 import { initials } from './channelGroups';
 import type { ServerRecord } from './types';
 
@@ -75,6 +75,26 @@ export function ServerHeader({ server, gate, onCreateChannel, onInvite, onSettin
             }}
           >
             <PlusCircle size={16} aria-hidden="true" /> Créer un canal
+          </button>
+          <button
+            type="button"
+            role="menuitem"
+            onClick={() => {
+              setOpen(false);
+              navigate(`/servers/${server.id}/tickets`);
+            }}
+          >
+            <Ticket size={16} aria-hidden="true" /> Tickets
+          </button>
+          <button
+            type="button"
+            role="menuitem"
+            onClick={() => {
+              setOpen(false);
+              navigate(`/servers/${server.id}/leaderboard`);
+            }}
+          >
+            <Trophy size={16} aria-hidden="true" /> Classement
           </button>
           {gate && (
             <button
