@@ -2,6 +2,8 @@ import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { canIn, canSeeChannel, channelOfServer } from '../domain/access.js';
 import { memberIds, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { automodOf } from '../domain/moderation.js';
+import { enforceAutomod } from '../domain/moderationAutomod.js';
 import { publish } from '../domain/events.js';
 import {
   MAX_THREAD_TITLE,
@@ -62,6 +64,11 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
     if (t.locked && !canIn(st(), chOf(t), userId, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Ce fil est verrouillé');
     if (!canIn(st(), chOf(t), userId, THREAD_PERM.SEND_IN_THREADS)) throw fail(403, 'Permission refusée');
   };
+  /** AutoMod applies in threads as in their channel; the author's recent replies there count for anti-spam. */
+  const screen = (ch: ChannelRec, t: ThreadRec | null, userId: string, content: string) => {
+    const recent = (t?.messages ?? []).filter((m) => m.author_id === userId).slice(-10).map((m) => ({ at: Date.parse(m.created_at), content: m.content }));
+    enforceAutomod(automodOf(st(), ch.server_id), content, recent, Date.now());
+  };
   const post = (ch: ChannelRec, t: ThreadRec, userId: string, content: string) => {
     const state = st();
     const m = { id: state.ids.next(), thread_id: t.id, author_id: userId, content, created_at: new Date().toISOString(), edited_at: null, reactions: new Map() };
@@ -87,6 +94,7 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
     const title = typeof body.title === 'string' ? body.title.trim() : '';
     if (title.length > MAX_THREAD_TITLE) throw fail(400, `Titre trop long (${MAX_THREAD_TITLE} caractères maximum)`);
     const first = messageText(body.first_message, 'Le premier message est requis');
+    screen(ch, null, user.id, first);
     let parent: string | null = null;
     if (body.parent_message_id !== undefined && body.parent_message_id !== null) {
       const msg = state.chat.byId.get(String(body.parent_message_id));
@@ -148,7 +156,9 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const { ch, t } = thread(req, user.id);
     writable(t, user.id);
-    const m = post(ch, t, user.id, messageText(bodyOf(req).content));
+    const content = messageText(bodyOf(req).content);
+    screen(ch, t, user.id, content);
+    const m = post(ch, t, user.id, content);
     return reply.status(201).send(threadMessageView(st().users, m, user.id));
   });
 

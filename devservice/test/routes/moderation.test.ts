@@ -138,6 +138,18 @@ describe('AutoMod', () => {
     expect((await s.dave('POST', MSGS, { content: 'gros spoiler' })).status).toBe(201);
   });
 
+  test('threads follow the channel’s rules, for their first message and their replies', async () => {
+    const s = await withMember();
+    await s.alice('PUT', '/servers/1/automod', { enabled: true, blocked_words: ['spoiler'] });
+    const THREADS = '/servers/1/channels/7/threads';
+    const before = s.ctx.state.threads.size;
+    expect((await s.dave('POST', THREADS, { first_message: 'gros spoiler' })).json.error).toBe('Message bloqué par l’AutoMod : il contient un mot interdit.');
+    expect(s.ctx.state.threads.size).toBe(before);
+    const { thread } = (await s.dave('POST', THREADS, { first_message: 'bonjour' })).json;
+    expect((await s.dave('POST', `${THREADS}/${thread.id}/messages`, { content: 'SPOILER' })).status).toBe(400);
+    expect((await s.dave('POST', `${THREADS}/${thread.id}/messages`, { content: 'sans souci' })).status).toBe(201);
+  });
+
   test('anti-spam refuses the same text twice in a row', async () => {
     const s = await withMember();
     await s.alice('PUT', '/servers/1/automod', { enabled: true, anti_spam: true });
