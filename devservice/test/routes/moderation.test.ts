@@ -32,6 +32,41 @@ describe('rights', () => {
     }
   });
 
+  test('every route of the admin views needs a live session', async () => {
+    const s = await withMember();
+    const routes: [string, string][] = [
+      ['GET', '/servers/1/audit'],
+      ['GET', '/servers/1/automod'],
+      ['PUT', '/servers/1/automod'],
+      ['GET', '/servers/1/stats'],
+      ['GET', '/servers/1/reports'],
+      ['PATCH', '/servers/1/reports/1'],
+      ['POST', '/channels/7/purge'],
+      ['GET', '/servers/1/events'],
+      ['POST', '/servers/1/events'],
+      ['PUT', '/servers/1/events/1'],
+      ['DELETE', '/servers/1/events/1'],
+      ['POST', '/events/1/attend'],
+      ['GET', '/servers/1/channels/7/feeds'],
+      ['POST', '/servers/1/channels/7/feeds'],
+      ['DELETE', '/servers/1/feeds/1'],
+      ['PATCH', '/servers/1/feeds/1/toggle'],
+      ['PUT', '/servers/1/channels/7/github-webhook-token'],
+      ['GET', '/servers/1/tickets'],
+      ['POST', '/servers/1/tickets'],
+      ['PATCH', '/servers/1/tickets/1'],
+      ['GET', '/servers/1/ticket-categories'],
+      ['POST', '/servers/1/ticket-categories'],
+      ['GET', '/servers/1/leaderboard'],
+    ];
+    await s.call('POST', '/__test/expire-tokens', { body: { user_id: '1' } });
+    for (const [method, path] of routes) {
+      const none = await s.call(method as 'GET', `/api${path}`, { body: method === 'GET' || method === 'DELETE' ? undefined : {} });
+      const expired = await s.alice(method as 'GET', path, method === 'GET' || method === 'DELETE' ? undefined : {});
+      expect([method, path, none.status, expired.status]).toEqual([method, path, 401, 401]);
+    }
+  });
+
   test('someone outside the server gets 404, as for a server that does not exist', async () => {
     const s = await withMember();
     await s.dave('POST', '/servers/1/leave');
