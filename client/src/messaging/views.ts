@@ -4,6 +4,6 @@ export { MessageList } from './list/MessageList';
 export { MessageInput } from './composer/MessageInput';
 export { MarkdownContent } from './markdown';
 export { LinkPreviewCard, firstLink, ProfilePopover } from './dialogs';
-export { PICKER_EMOJIS } from './list/listModel';
 export { useListDragBlur } from './list/useListDragBlur';
+export { QuickReactions } from './list/ReactionBar';
 export { SearchPanel } from './search/SearchPanel';

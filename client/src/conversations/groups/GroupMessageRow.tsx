@@ -3,7 +3,7 @@ import { Copy, Link2, Pencil, Pin, Reply, Share2, SmilePlus, Trash2 } from 'luci
 import { credentials } from '../../core/session/credentials';
 import { downloadMedia, mediaRoute, useMediaSrc } from '../../core/session/media';
 import { shortDate, applyFormat, type Attachment, type FormatName } from '../../messaging';
-import { LinkPreviewCard, MarkdownContent, PICKER_EMOJIS, firstLink } from '../../messaging/views';
+import { LinkPreviewCard, MarkdownContent, QuickReactions, firstLink } from '../../messaging/views';
 import { MediaAvatar as Avatar } from '../MediaAvatar';
 import { replyExcerpt, type GroupMessage } from './groupModel';
 
@@ -195,21 +195,13 @@ function Actions({ message, mine, handlers }: { message: GroupMessage; mine: boo
       {mine && icon('Modifier', Pencil, () => handlers.startEdit(message.id))}
       {mine && icon('Supprimer', Trash2, () => handlers.remove(message.id))}
       {picking && (
-        <div className="qn-gdm-picker" role="group" aria-label="Choisir une réaction">
-          {PICKER_EMOJIS.map((e) => (
-            <button
-              key={e}
-              type="button"
-              aria-label={e}
-              onClick={() => {
-                setPicking(false);
-                handlers.react(message.id, e);
-              }}
-            >
-              {e}
-            </button>
-          ))}
-        </div>
+        <QuickReactions
+          className="qn-gdm-picker"
+          onPick={(e) => {
+            setPicking(false);
+            handlers.react(message.id, e);
+          }}
+        />
       )}
     </div>
   );

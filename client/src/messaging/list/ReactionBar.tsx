@@ -5,6 +5,19 @@ import { PICKER_EMOJIS } from './listModel';
 import type { RowActions } from './MessageRow';
 import { ServiceImage } from '../../core/session/ServiceImage';
 
+/** The row of quick reaction emojis. */
+export function QuickReactions({ className, onPick }: { className: string; onPick: (emoji: string) => void }) {
+  return (
+    <div className={className} role="group" aria-label="Choisir une réaction">
+      {PICKER_EMOJIS.map((e) => (
+        <button key={e} type="button" aria-label={e} onClick={() => onPick(e)}>
+          {e}
+        </button>
+      ))}
+    </div>
+  );
+}
+
 function Chip({ messageId, r, emojis, actions }: { messageId: string; r: ReactionSummary; emojis: EmojiMap | undefined; actions: RowActions }) {
   const prev = useRef(r.count);
   const [bump, setBump] = useState(false);
@@ -104,21 +117,13 @@ function ReactionBarImpl({
         +
       </button>
       {picker && (
-        <div className="qn-reaction-picker" role="group" aria-label="Choisir une réaction">
-          {PICKER_EMOJIS.map((e) => (
-            <button
-              key={e}
-              type="button"
-              aria-label={e}
-              onClick={() => {
-                setPicker(false);
-                actions.toggleReaction(messageId, e);
-              }}
-            >
-              {e}
-            </button>
-          ))}
-        </div>
+        <QuickReactions
+          className="qn-reaction-picker"
+          onPick={(e) => {
+            setPicker(false);
+            actions.toggleReaction(messageId, e);
+          }}
+        />
       )}
     </div>
   );
