@@ -121,6 +121,10 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     const has = member.role_ids.includes(role.id);
     if (give && !has) member.role_ids = [...member.role_ids, role.id];
     if (!give && has) member.role_ids = member.role_ids.filter((id) => id !== role.id);
+    if (give !== has) {
+      const membre = st().users.byId.get(userId)?.username ?? userId;
+      recordAudit(st(), server.id, user.id, 'ROLE_UPDATE', { target_id: role.id, target_name: role.name, details: { membre, changement: give ? 'attribué' : 'retiré' } });
+    }
     toMembers(server.id, { type: 'MEMBER_ROLE_UPDATE', server_id: server.id, user_id: userId, role_ids: member.role_ids });
   };
 

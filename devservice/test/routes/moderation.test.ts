@@ -118,6 +118,19 @@ describe('audit log', () => {
     expect(log[11]).toMatchObject({ username: 'dave', target_name: null });
   });
 
+  test('giving and taking a role are role changes naming the member; a no-op writes nothing', async () => {
+    const s = await withMember();
+    await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/3`);
+    await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/3`);
+    await s.alice('DELETE', `/servers/1/members/${s.daveId}/roles/3`);
+    const log = (await s.alice('GET', '/servers/1/audit')).json.filter((e: { action: string }) => e.action === 'ROLE_UPDATE');
+    expect(log.map((e: { details: unknown }) => e.details)).toEqual([
+      { membre: 'dave', changement: 'retiré' },
+      { membre: 'dave', changement: 'attribué' },
+    ]);
+    expect(log[0]).toMatchObject({ username: 'alice', target_name: 'Modérateur' });
+  });
+
   test('leaving is recorded under the leaver', async () => {
     const s = await withMember();
     await s.dave('POST', '/servers/1/leave');
