@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { useMutation, useQuery } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { ask } from '../../shared/confirm';
@@ -16,6 +16,7 @@ export function PurgePanel({ serverId }: { serverId: string }) {
   const [channelId, setChannelId] = useState('');
   const [before, setBefore] = useState('');
   const [count, setCount] = useState(String(PURGE_DEFAULT));
+  const id = useId();
   const limit = purgeLimit(count);
   const body = limit === null ? null : purgeBody(before, limit);
   const purge = useMutation({
@@ -32,25 +33,25 @@ export function PurgePanel({ serverId }: { serverId: string }) {
     <section className="qn-admin-section">
       <h2>Purge de messages</h2>
       <p className="qn-admin-lead">Supprime des messages en masse dans un canal. Action irréversible.</p>
-      <label className="qn-admin-field">
-        <span>Canal</span>
-        <select value={channelId} onChange={(e) => setChannelId(e.target.value)}>
+      <div className="qn-admin-field">
+        <label htmlFor={`${id}-channel`}>Canal</label>
+        <select id={`${id}-channel`} value={channelId} onChange={(e) => setChannelId(e.target.value)}>
           <option value="">Choisir un canal...</option>
           {textChannels.map((c) => (
             <option key={c.id} value={c.id}>{`#${c.name}`}</option>
           ))}
         </select>
-      </label>
-      <label className="qn-admin-field">
-        <span>Avant (optionnel)</span>
-        <input type="datetime-local" value={before} onChange={(e) => setBefore(e.target.value)} />
-      </label>
-      <label className="qn-admin-field">
-        <span>Nombre de messages</span>
-        <input type="number" min={1} max={PURGE_MAX} step={1} value={count} onChange={(e) => setCount(e.target.value)} aria-invalid={limit === null} />
+      </div>
+      <div className="qn-admin-field">
+        <label htmlFor={`${id}-before`}>Avant (optionnel)</label>
+        <input id={`${id}-before`} type="datetime-local" value={before} onChange={(e) => setBefore(e.target.value)} />
+      </div>
+      <div className="qn-admin-field">
+        <label htmlFor={`${id}-count`}>Nombre de messages</label>
+        <input id={`${id}-count`} type="number" min={1} max={PURGE_MAX} step={1} value={count} onChange={(e) => setCount(e.target.value)} aria-invalid={limit === null} />
         {limit === null && <small role="alert">Entre 1 et 1000 messages.</small>}
         {limit !== null && !body && <small role="alert">Date invalide.</small>}
-      </label>
+      </div>
       <button type="button" className="qn-admin-button qn-admin-danger" disabled={!channelId || !body || purge.isPending} onClick={() => void start()}>
         {purge.isPending ? 'Purge en cours...' : 'Purger les messages'}
       </button>
