@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import { normaliseTag, readTags } from '../../src/domain/forum.js';
 import { mediaKind } from '../../src/routes/forum.js';
-import { recordEvents, withMember } from '../helpers.js';
+import { recordEvents, withMember, multipart } from '../helpers.js';
 
 const F = '/servers/1/channels/9';
 type S = Awaited<ReturnType<typeof withMember>>;
@@ -10,13 +10,8 @@ const PNG = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a
 const ftyp = (brand: string) => Buffer.concat([Buffer.from([0, 0, 0, 0x18]), Buffer.from(`ftyp${brand}`), Buffer.alloc(16)]);
 
 function upload(s: S, token: string, data: Buffer, path = `${F}/forum-uploads`) {
-  const boundary = '----qnforum';
-  const payload = Buffer.concat([
-    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="file"; filename="x.bin"\r\nContent-Type: application/octet-stream\r\n\r\n`),
-    data,
-    Buffer.from(`\r\n--${boundary}--\r\n`),
-  ]);
-  return s.app.inject({ method: 'POST', url: `/api${path}`, payload, headers: { 'content-type': `multipart/form-data; boundary=${boundary}`, authorization: `Bearer ${token}` } });
+  const f = multipart([{ name: 'file', filename: 'x.bin', data }]);
+  return s.app.inject({ method: 'POST', url: `/api${path}`, payload: f.payload, headers: { ...f.headers, authorization: `Bearer ${token}` } });
 }
 
 describe('tags', () => {

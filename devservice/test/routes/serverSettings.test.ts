@@ -1,27 +1,13 @@
 import { describe, expect, test } from 'vitest';
-import { withMember } from '../helpers.js';
+import { withMember, multipart, type FormPart } from '../helpers.js';
 
 const PNG_HEAD = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 const png = (size: number) => Buffer.concat([PNG_HEAD, Buffer.alloc(size - PNG_HEAD.length)]);
 
-function form(parts: ({ name: string; value: string } | { name: string; filename: string; data: Buffer })[]) {
-  const boundary = '----qnsettings';
-  const chunks: Buffer[] = [];
-  for (const p of parts) {
-    const head =
-      'filename' in p
-        ? `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"; filename="${p.filename}"\r\nContent-Type: image/png\r\n\r\n`
-        : `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"\r\n\r\n`;
-    chunks.push(Buffer.from(head), 'filename' in p ? p.data : Buffer.from(p.value), Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { payload: Buffer.concat(chunks), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
-}
-
 type S = Awaited<ReturnType<typeof withMember>>;
 
-async function upload(s: S, token: string, path: string, parts: Parameters<typeof form>[0]) {
-  const f = form(parts);
+async function upload(s: S, token: string, path: string, parts: FormPart[]) {
+  const f = multipart(parts.map((p) => ('filename' in p ? { type: 'image/png', ...p } : p)));
   const r = await s.app.inject({ method: 'POST', url: `/api${path}`, payload: f.payload, headers: { ...f.headers, authorization: `Bearer ${token}` } });
   return { status: r.statusCode, json: r.json() };
 }

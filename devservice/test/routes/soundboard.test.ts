@@ -1,28 +1,14 @@
 import { describe, expect, test } from 'vitest';
-import { withMember } from '../helpers.js';
-
-function form(parts: ({ name: string; value: string } | { name: string; filename: string; type: string; data: Buffer })[]) {
-  const boundary = '----qnsound';
-  const chunks: Buffer[] = [];
-  for (const p of parts) {
-    const head =
-      'filename' in p
-        ? `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"; filename="${p.filename}"\r\nContent-Type: ${p.type}\r\n\r\n`
-        : `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"\r\n\r\n`;
-    chunks.push(Buffer.from(head), 'filename' in p ? p.data : Buffer.from(p.value), Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { payload: Buffer.concat(chunks), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
-}
+import { withMember, multipart, type FormPart } from '../helpers.js';
 
 type S = Awaited<ReturnType<typeof withMember>>;
 
 async function add(s: S, token: string, fields: { name?: string; emoji?: string; filename?: string; type?: string; size?: number }) {
-  const parts: Parameters<typeof form>[0] = [];
+  const parts: FormPart[] = [];
   if (fields.name !== undefined) parts.push({ name: 'name', value: fields.name });
   if (fields.emoji !== undefined) parts.push({ name: 'emoji', value: fields.emoji });
   parts.push({ name: 'file', filename: fields.filename ?? 'bip.mp3', type: fields.type ?? 'audio/mpeg', data: Buffer.alloc(fields.size ?? 2048, 1) });
-  const f = form(parts);
+  const f = multipart(parts);
   const r = await s.app.inject({ method: 'POST', url: '/api/servers/1/soundboard', payload: f.payload, headers: { ...f.headers, authorization: `Bearer ${token}` } });
   return { status: r.statusCode, json: r.json() };
 }

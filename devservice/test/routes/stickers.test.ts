@@ -1,32 +1,18 @@
 import { describe, expect, test } from 'vitest';
 import { stickerType } from '../../src/domain/stickers.js';
 import { tinyGif } from '../../src/domain/tinyGif.js';
-import { withMember } from '../helpers.js';
+import { withMember, multipart, type FormPart } from '../helpers.js';
 
 const PNG = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(32)]);
 const WEBP = Buffer.concat([Buffer.from('RIFF'), Buffer.alloc(4), Buffer.from('WEBPVP8 '), Buffer.alloc(16)]);
 
-function form(parts: ({ name: string; value: string } | { name: string; filename: string; type: string; data: Buffer })[]) {
-  const boundary = '----qnsticker';
-  const chunks: Buffer[] = [];
-  for (const p of parts) {
-    const head =
-      'filename' in p
-        ? `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"; filename="${p.filename}"\r\nContent-Type: ${p.type}\r\n\r\n`
-        : `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"\r\n\r\n`;
-    chunks.push(Buffer.from(head), 'filename' in p ? p.data : Buffer.from(p.value), Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { payload: Buffer.concat(chunks), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
-}
-
 type S = Awaited<ReturnType<typeof withMember>>;
 
 async function upload(s: S, token: string, name: string | null, data: Buffer, type = 'image/png') {
-  const parts: Parameters<typeof form>[0] = [];
+  const parts: FormPart[] = [];
   if (name !== null) parts.push({ name: 'name', value: name });
   parts.push({ name: 'file', filename: 'x.png', type, data });
-  const f = form(parts);
+  const f = multipart(parts);
   const r = await s.app.inject({ method: 'POST', url: '/api/servers/1/stickers', payload: f.payload, headers: { ...f.headers, authorization: `Bearer ${token}` } });
   return { status: r.statusCode, json: r.json() };
 }

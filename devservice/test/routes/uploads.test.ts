@@ -1,22 +1,8 @@
 import { describe, expect, test } from 'vitest';
-import { recordEvents, signedInTrio } from '../helpers.js';
+import { recordEvents, signedInTrio, multipart, type FormPart } from '../helpers.js';
 
 const CH = '/servers/1/channels/7';
 const signedIn = signedInTrio;
-
-function multipart(parts: ({ name: string; value: string } | { name: string; filename: string; type: string; data: Buffer })[]) {
-  const boundary = '----qn' + Math.random().toString(16).slice(2);
-  const chunks: Buffer[] = [];
-  for (const p of parts) {
-    const head =
-      'filename' in p
-        ? `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"; filename="${p.filename}"\r\nContent-Type: ${p.type}\r\n\r\n`
-        : `--${boundary}\r\nContent-Disposition: form-data; name="${p.name}"\r\n\r\n`;
-    chunks.push(Buffer.from(head), 'filename' in p ? p.data : Buffer.from(p.value), Buffer.from('\r\n'));
-  }
-  chunks.push(Buffer.from(`--${boundary}--\r\n`));
-  return { payload: Buffer.concat(chunks), headers: { 'content-type': `multipart/form-data; boundary=${boundary}` } };
-}
 
 type Service = Awaited<ReturnType<typeof signedIn>>;
 
@@ -24,7 +10,7 @@ async function message(s: Service) {
   return (await s.alice('POST', `${CH}/messages`, { content: 'pièces jointes', has_attachments: true })).json.id as string;
 }
 
-async function attach(s: Service, mid: string, parts: Parameters<typeof multipart>[0]) {
+async function attach(s: Service, mid: string, parts: FormPart[]) {
   const form = multipart(parts);
   const r = await s.app.inject({ method: 'POST', url: `/api${CH}/messages/${mid}/attachments`, ...form, headers: { ...form.headers, authorization: `Bearer ${s.tokens.alice}` } });
   return r.json().attachments as { id: string; url: string }[];
@@ -63,7 +49,7 @@ describe('attachments', () => {
   test("only the author adds files to a message; bad lifetimes and empty forms are refused", async () => {
     const s = await signedIn();
     const mid = await message(s);
-    const post = (token: string, parts: Parameters<typeof multipart>[0]) => {
+    const post = (token: string, parts: FormPart[]) => {
       const form = multipart(parts);
       return s.app.inject({ method: 'POST', url: `/api${CH}/messages/${mid}/attachments`, ...form, headers: { ...form.headers, authorization: `Bearer ${token}` } });
     };
