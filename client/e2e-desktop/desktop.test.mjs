@@ -5,39 +5,13 @@ import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { APP_ORIGIN, DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, signIn, stubCalls, desktopSuite } from './harness.mjs';
+import { APP_ORIGIN, SERVICE_ORIGIN, apiSession, root, signIn, stubCalls, desktopSuite } from './harness.mjs';
 import { waitFor } from './webdriver.mjs';
 
 const suite = desktopSuite();
 const { withHost } = suite;
 
 const storage = (host) => host.exec('return Object.fromEntries(Object.entries(localStorage));');
-
-/** A user's own REST session with the service, as another client of theirs would have. */
-async function loginToken(name) {
-  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email: mail(name), password: DEMO_PASSWORD }),
-  }).then((r) => r.json());
-  assert.ok(login.access_token, `${name} signed in`);
-  return login.access_token;
-}
-
-async function restSession(name) {
-  const token = await loginToken(name);
-  const call = async (method, path, body) => {
-    const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
-      method,
-      headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    assert.ok(res.ok, `${method} ${path}: ${res.status}`);
-    return res.json();
-  };
-  call.token = token;
-  return call;
-}
 
 /** The policy the host must send: the configured one with every script file's hash, in table order. */
 function expectedPolicy() {
@@ -138,7 +112,7 @@ test('a mention while the window is hidden becomes a desktop notification whose 
     execFileSync('wmctrl', ['-c', 'Quillnest']);
     await waitFor(() => !visible(), { what: 'the window to hide' });
 
-    const bob = await restSession('bob');
+    const bob = await apiSession('bob');
     const posted = await bob('POST', '/servers/1/channels/7/messages', { content: '@alice **urgent** : <b>on se voit</b> ?' });
 
     const note = await waitFor(() => notifies().slice(before)[0], { timeout: 20000, what: 'a Notify call' });
@@ -167,7 +141,7 @@ test('alice sends in #général from the host and bob\'s answer, posted through 
     const box = await host.find('textarea[data-message-input]');
     await host.type(box, text);
     await host.type(box, '\uE007');
-    const bob = await restSession('bob');
+    const bob = await apiSession('bob');
     const sent = await waitFor(
       async () => (await bob('GET', '/servers/1/channels/7/messages')).find((m) => m.content === text),
       { what: "alice's message at the service" },
@@ -200,7 +174,7 @@ test('alice sends in #général from the host and bob\'s answer, posted through 
 
 test('attachments and custom emojis stored by the service draw inside the host, which sends its bearer for them', async () => {
   await withHost(async (host) => {
-    const bob = await restSession('bob');
+    const bob = await apiSession('bob');
     const posted = await bob('POST', '/servers/1/channels/7/messages', { content: 'la carte :cafe:', has_attachments: true });
     // A 1×1 PNG, sent the way the composer uploads it.
     const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==', 'base64');

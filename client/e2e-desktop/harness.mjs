@@ -85,23 +85,31 @@ export function stubCalls(call) {
   return readFileSync(log, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)).filter((e) => e.call === call);
 }
 
-/** `name` signed in through the service API: `(method, path, body)` sends a request, asserts it succeeded and returns its JSON. */
-export async function apiSession(name) {
+/** A user's own REST session with the service, as another client of theirs would have. */
+async function loginToken(name) {
   const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
     body: JSON.stringify({ email: mail(name), password: DEMO_PASSWORD }),
   }).then((r) => r.json());
   assert.ok(login.access_token, `${name} signed in`);
-  return async (method, path, body) => {
+  return login.access_token;
+}
+
+/** `name` signed in through the service API: `(method, path, body)` sends a request, asserts it succeeded and returns its JSON; `.token` is the session's bearer token. */
+export async function apiSession(name) {
+  const token = await loginToken(name);
+  const call = async (method, path, body) => {
     const res = await fetch(`${SERVICE_ORIGIN}/api${path}`, {
       method,
-      headers: { authorization: `Bearer ${login.access_token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
+      headers: { authorization: `Bearer ${token}`, ...(body === undefined ? {} : { 'content-type': 'application/json' }) },
       body: body === undefined ? undefined : JSON.stringify(body),
     });
     assert.ok(res.ok, `${method} ${path}: ${res.status}`);
     return res.json();
   };
+  call.token = token;
+  return call;
 }
 
 export async function signIn(host, name) {
