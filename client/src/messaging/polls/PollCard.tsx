@@ -16,6 +16,11 @@ interface Props {
   pollId: string;
 }
 
+/** Holds about a two-option poll's height while the poll loads, so the rows below move less once it arrives. */
+function PollPlaceholder() {
+  return <div className="qn-pollcard qn-pollcard-loading">Chargement du sondage...</div>;
+}
+
 /** A poll inside its message row; refetched after a vote, a close or a live event, never changed locally. */
 export default function PollCard({ serverId, channelId, pollId }: Props) {
   const meId = useAuthStore((s) => s.user?.id ?? '');
@@ -27,7 +32,7 @@ export default function PollCard({ serverId, channelId, pollId }: Props) {
     staleTime: 30_000,
     retry: false,
   });
-  if (isLoading) return <div className="qn-pollcard qn-pollcard-loading">Chargement du sondage...</div>;
+  if (isLoading) return <PollPlaceholder />;
   if (isError || !poll) return null;
   const now = Date.now();
   const ended = pollEnded(poll, now);
