@@ -68,6 +68,15 @@ export async function signedInTrio() {
   return { ...s, tokens, daveId, alice: as(tokens.alice), bob: as(tokens.bob), dave: as(tokens.dave) };
 }
 
+/** Gives dave (see `withMember`) a fresh role of Quillnest Café holding these bits; alice, the owner, does it. */
+export async function grantDave(s: Awaited<ReturnType<typeof signedInTrio>>, bits: number) {
+  const role = (await s.alice('POST', '/servers/1/roles', { name: `r${bits}` })).json;
+  const set = await s.alice('PATCH', `/servers/1/roles/${role.id}`, { permissions: bits });
+  const given = await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/${role.id}`);
+  if (set.status !== 200 || given.status !== 204) throw new Error(`could not grant ${bits}: ${set.status}, ${given.status}`);
+  return role;
+}
+
 /** The three signed in, with dave joined to Quillnest Café as a member without roles. */
 export async function withMember() {
   const s = await signedInTrio();

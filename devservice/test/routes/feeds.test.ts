@@ -1,16 +1,10 @@
 import { describe, expect, test } from 'vitest';
-import { withMember } from '../helpers.js';
+import { grantDave, withMember } from '../helpers.js';
 
 type S = Awaited<ReturnType<typeof withMember>>;
 
 const MANAGE_WEBHOOKS = 16;
 const FEEDS = '/servers/1/channels/7/feeds';
-
-async function grant(s: S, bits: number) {
-  const role = (await s.alice('POST', '/servers/1/roles', { name: `r${bits}` })).json;
-  await s.alice('PATCH', `/servers/1/roles/${role.id}`, { permissions: bits });
-  await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/${role.id}`);
-}
 
 /** A GitHub delivery as GitHub sends it: JSON, the event in a header, the secret in the query. */
 const deliver = (s: S, channelId: string, token: string, event: string, payload: unknown) =>
@@ -24,7 +18,7 @@ describe('feeds', () => {
   ] as const)('%s %s needs MANAGE_WEBHOOKS', async (method, path, body) => {
     const s = await withMember();
     expect(await s.dave(method, path, body)).toMatchObject({ status: 403, json: { error: 'Permission refusée' } });
-    await grant(s, MANAGE_WEBHOOKS);
+    await grantDave(s, MANAGE_WEBHOOKS);
     expect((await s.dave(method, path, body)).status).toBeLessThan(300);
   });
 

@@ -1,14 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { recordEvents, withMember } from '../helpers.js';
-
-type S = Awaited<ReturnType<typeof withMember>>;
-
-/** Gives dave a fresh role holding these bits (alice, the owner, does it). */
-async function grant(s: S, bits: number) {
-  const role = (await s.alice('POST', '/servers/1/roles', { name: `r${bits}` })).json;
-  expect((await s.alice('PATCH', `/servers/1/roles/${role.id}`, { permissions: bits })).status).toBe(200);
-  expect((await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/${role.id}`)).status).toBe(204);
-}
+import { grantDave, recordEvents, withMember } from '../helpers.js';
 
 const VIEW_AUDIT_LOG = 2;
 const MANAGE_SERVER = 4;
@@ -27,7 +18,7 @@ describe('rights', () => {
     for (const bit of bits) {
       const s = await withMember();
       expect(await s.dave(method, path, body)).toMatchObject({ status: 403, json: { error: 'Permission refusée' } });
-      await grant(s, bit);
+      await grantDave(s, bit);
       expect((await s.dave(method, path, body)).status).toBe(200);
     }
   });

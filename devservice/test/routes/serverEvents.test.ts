@@ -1,13 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { recordEvents, withMember } from '../helpers.js';
-
-type S = Awaited<ReturnType<typeof withMember>>;
-
-async function grant(s: S, bits: number) {
-  const role = (await s.alice('POST', '/servers/1/roles', { name: `r${bits}` })).json;
-  await s.alice('PATCH', `/servers/1/roles/${role.id}`, { permissions: bits });
-  await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/${role.id}`);
-}
+import { grantDave, recordEvents, withMember } from '../helpers.js';
 
 const MANAGE_EVENTS = 128;
 const CREATE_EVENTS = 256;
@@ -33,7 +25,7 @@ describe('rights', () => {
       const s = await withMember();
       const body = { name: 'Atelier', start_time: at(24) };
       expect(await s.dave('POST', '/servers/1/events', body)).toMatchObject({ status: 403, json: { error: 'Permission refusée' } });
-      await grant(s, bit);
+      await grantDave(s, bit);
       const mine = await s.dave('POST', '/servers/1/events', body);
       expect(mine.status).toBe(201);
       const alices = (await s.alice('POST', '/servers/1/events', body)).json;

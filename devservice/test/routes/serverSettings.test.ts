@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { withMember, multipart, type FormPart } from '../helpers.js';
+import { grantDave, multipart, type FormPart, withMember } from '../helpers.js';
 
 const PNG_HEAD = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 const png = (size: number) => Buffer.concat([PNG_HEAD, Buffer.alloc(size - PNG_HEAD.length)]);
@@ -10,14 +10,6 @@ async function upload(s: S, token: string, path: string, parts: FormPart[]) {
   const f = multipart(parts.map((p) => ('filename' in p ? { type: 'image/png', ...p } : p)));
   const r = await s.app.inject({ method: 'POST', url: `/api${path}`, payload: f.payload, headers: { ...f.headers, authorization: `Bearer ${token}` } });
   return { status: r.statusCode, json: r.json() };
-}
-
-/** Gives dave a fresh role holding these bits (alice, the owner, does it). */
-async function grant(s: S, bits: number) {
-  const role = (await s.alice('POST', '/servers/1/roles', { name: `r${bits}` })).json;
-  expect((await s.alice('PATCH', `/servers/1/roles/${role.id}`, { permissions: bits })).status).toBe(200);
-  expect((await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/${role.id}`)).status).toBe(204);
-  return role;
 }
 
 const MANAGE_SERVER = 4;
@@ -41,7 +33,7 @@ describe('rights', () => {
     const refused = await s.dave(method, path, body);
     expect(refused.status).toBe(403);
     expect(refused.json.error).toBe('Permission refusée');
-    await grant(s, bit);
+    await grantDave(s, bit);
     expect((await s.dave(method, path, body)).status).toBeLessThan(300);
   });
 
@@ -49,7 +41,7 @@ describe('rights', () => {
     const s = await withMember();
     const parts = [{ name: 'name', value: 'bravo' }, { name: 'file', filename: 'b.png', data: png(64) }];
     expect((await upload(s, s.tokens.dave, '/servers/1/emojis', parts)).status).toBe(403);
-    await grant(s, MANAGE_EMOJIS);
+    await grantDave(s, MANAGE_EMOJIS);
     const made = await upload(s, s.tokens.dave, '/servers/1/emojis', parts);
     expect(made.status).toBe(201);
     expect((await s.bob('GET', '/servers/1/emojis')).json.map((e: { name: string }) => e.name)).toEqual(['quillnest', 'cafe', 'bravo']);
@@ -60,7 +52,7 @@ describe('rights', () => {
 
   test('only the owner deletes the server, which every member is told', async () => {
     const s = await withMember();
-    await grant(s, 1); // even an administrator
+    await grantDave(s, 1); // even an administrator
     expect((await s.dave('DELETE', '/servers/1')).status).toBe(403);
     expect((await s.alice('DELETE', '/servers/1')).status).toBe(204);
     expect((await s.bob('GET', '/servers/1')).status).toBe(404);

@@ -1,13 +1,6 @@
 import { describe, expect, test } from 'vitest';
-import { withMember } from '../helpers.js';
+import { grantDave, withMember } from '../helpers.js';
 
-type S = Awaited<ReturnType<typeof withMember>>;
-
-async function grant(s: S, bits: number) {
-  const role = (await s.alice('POST', '/servers/1/roles', { name: `r${bits}` })).json;
-  await s.alice('PATCH', `/servers/1/roles/${role.id}`, { permissions: bits });
-  await s.alice('PUT', `/servers/1/members/${s.daveId}/roles/${role.id}`);
-}
 
 const MANAGE_SERVER = 4;
 const VIEW_GUILD_INSIGHTS = 8;
@@ -19,7 +12,7 @@ describe('statistics', () => {
   ])('need %s (or the other one)', async (_n, bit) => {
     const s = await withMember();
     expect(await s.dave('GET', '/servers/1/stats')).toMatchObject({ status: 403, json: { error: 'Permission refusée' } });
-    await grant(s, bit);
+    await grantDave(s, bit);
     expect((await s.dave('GET', '/servers/1/stats')).status).toBe(200);
   });
 
