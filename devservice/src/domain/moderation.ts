@@ -95,7 +95,8 @@ export function auditView(state: { moderation: Moderation; users: Users }, serve
 export function changedFields<T extends object>(before: T, after: Partial<T>): Record<string, string | number | boolean> {
   const out: Record<string, string | number | boolean> = {};
   for (const [k, v] of Object.entries(after)) {
-    if ((before as Record<string, unknown>)[k] === v) continue;
+    const old = (before as Record<string, unknown>)[k];
+    if (old === v || (typeof v === 'object' && v !== null && JSON.stringify(old) === JSON.stringify(v))) continue;
     out[k] = v === null || v === undefined ? '—' : typeof v === 'object' ? JSON.stringify(v) : (v as string | number | boolean);
   }
   return out;

@@ -102,7 +102,12 @@ describe('audit recorder', () => {
   });
 
   test('changedFields keeps only what differs, as shown values', () => {
-    expect(changedFields({ a: 1, b: 'x', c: null, d: true } as Record<string, unknown>, { a: 1, b: 'y', c: 'z', d: null, e: ['p'] })).toEqual({ b: 'y', c: 'z', d: '—', e: '["p"]' });
+    expect(changedFields({ a: 1, b: 'x', c: null, d: true, f: ['q'] } as Record<string, unknown>, { a: 1, b: 'y', c: 'z', d: null, e: ['p'], f: ['q'] })).toEqual({
+      b: 'y',
+      c: 'z',
+      d: '—',
+      e: '["p"]',
+    });
   });
 });
 
