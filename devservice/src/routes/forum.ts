@@ -2,6 +2,8 @@ import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { canFetchUpload, canIn, canSeeChannel, channelOfServer } from '../domain/access.js';
 import { memberIds, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { automodOf } from '../domain/moderation.js';
+import { enforceAutomod } from '../domain/moderationAutomod.js';
 import { publish } from '../domain/events.js';
 import { MAX_POST_TITLE, MAX_TAG, normaliseTag, postsOf, readTags, type ForumPostRec, type ForumReplyRec } from '../domain/forum.js';
 import { PERM } from '../domain/permissions.js';
@@ -97,6 +99,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
     const content = body.content === undefined || body.content === null || (typeof body.content === 'string' && !body.content.trim()) ? null : messageText(body.content);
     const tags = readTags(body.tags);
     if (!tags) throw fail(400, `Tags invalides (5 au plus, ${MAX_TAG} caractères chacun)`);
+    for (const text of [title, content]) enforceAutomod(automodOf(st(), ch.server_id), text, [], Date.now());
     const state = st();
     const p: ForumPostRec = {
       id: state.ids.next(),
@@ -163,11 +166,14 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
     const { ch, p } = postOf(req, user.id);
     if (p.locked) throw fail(403, 'Ce post est verrouillé');
     if (!canIn(st(), ch, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
+    const content = messageText(bodyOf(req).content);
+    const recent = p.replies.filter((x) => x.user_id === user.id).slice(-10).map((x) => ({ at: Date.parse(x.created_at), content: x.content }));
+    enforceAutomod(automodOf(st(), ch.server_id), content, recent, Date.now());
     const r: ForumReplyRec = {
       id: st().ids.next(),
       post_id: p.id,
       user_id: user.id,
-      content: messageText(bodyOf(req).content),
+      content,
       created_at: new Date().toISOString(),
       edited_at: null,
       reactions: new Map(),

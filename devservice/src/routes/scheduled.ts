@@ -2,6 +2,8 @@ import type { FastifyInstance } from 'fastify';
 import { channelOfServer, mayStillPost, requirePost } from '../domain/access.js';
 import { postMessage } from '../domain/chat.js';
 import { fail } from '../domain/errors.js';
+import { automodOf } from '../domain/moderation.js';
+import { enforceAutomod } from '../domain/moderationAutomod.js';
 import { runAt, scheduledView, type ScheduledRec } from '../domain/scheduled.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
@@ -35,6 +37,8 @@ export function scheduledRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!Number.isFinite(at)) throw fail(400, 'Date invalide');
     if (at <= Date.now()) throw fail(400, 'La date doit être dans le futur');
     if (at - Date.now() > MAX_SCHEDULE_AHEAD_MS) throw fail(400, 'Date trop lointaine (un an au plus)');
+    // Refused now rather than lost silently at delivery; the rules in force then are not applied again.
+    enforceAutomod(automodOf(st(), ch.server_id), content, [], Date.now());
 
     const state = st();
     const rec: ScheduledRec = {

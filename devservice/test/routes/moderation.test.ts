@@ -189,6 +189,28 @@ describe('AutoMod', () => {
     expect((await s.dave('POST', `${THREADS}/${thread.id}/messages`, { content: 'sans souci' })).status).toBe(201);
   });
 
+  test('forum posts, their replies and scheduled messages follow the rules too', async () => {
+    const s = await withMember();
+    const POSTS = '/servers/1/channels/9/posts';
+    const post = (await s.dave('POST', POSTS, { title: 'Question', content: 'bonjour' })).json;
+    const posts = (await s.dave('GET', POSTS)).json.length;
+    await s.alice('PUT', '/servers/1/automod', { enabled: true, blocked_words: ['spoiler'] });
+    const later = new Date(Date.now() + 3_600_000).toISOString();
+    const cases: [string, string, Record<string, unknown>][] = [
+      ['a post title', POSTS, { title: 'Gros spoiler', content: 'rien' }],
+      ['a post text', POSTS, { title: 'Rien', content: 'un spoiler' }],
+      ['a reply', `${POSTS}/${post.id}/replies`, { content: 'spoiler !' }],
+      ['a scheduled message', '/servers/1/channels/7/scheduled', { content: 'spoiler demain', send_at: later }],
+    ];
+    for (const [what, path, body] of cases) {
+      const r = await s.dave('POST', path, body);
+      expect([what, r.status, r.json.error]).toEqual([what, 400, 'Message bloqué par l’AutoMod : il contient un mot interdit.']);
+    }
+    expect((await s.dave('GET', POSTS)).json).toHaveLength(posts);
+    expect((await s.dave('GET', `${POSTS}/${post.id}`)).json.replies).toEqual([]);
+    expect((await s.dave('GET', '/servers/1/channels/7/scheduled')).json).toEqual([]);
+  });
+
   test('anti-spam refuses the same text twice in a row', async () => {
     const s = await withMember();
     await s.alice('PUT', '/servers/1/automod', { enabled: true, anti_spam: true });
