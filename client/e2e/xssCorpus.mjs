@@ -203,12 +203,58 @@ export async function runCorpus({ evaluate, push, seed, timeoutMs = 20000 }) {
       ['Rôles', 'nom de rôle', '.qn-roles-list li'],
       ['Webhooks', 'nom de webhook', '.qn-settings-list li strong'],
       ['Bots', 'nom de bot', '.qn-settings-list li strong'],
+      ['Événements', 'événement', '.qn-event-card'],
     ]) {
       await until(() => evaluate(`(() => { const b = [...document.querySelectorAll('.qn-settings-tabs [role=tab]')].find((t) => t.textContent === ${JSON.stringify(tab)}); b?.click(); return !!b; })()`));
       const listed = [{ name, selector, ids }];
       record(listed, await settle(listed));
     }
+    // The feeds tab lists the feeds of the channel chosen in its select.
+    const channelId = JSON.stringify(String(batch.channel_id));
+    await until(() => evaluate(`(() => { const b = [...document.querySelectorAll('.qn-settings-tabs [role=tab]')].find((t) => t.textContent === 'Flux RSS'); b?.click(); return !!b; })()`));
+    await until(() =>
+      evaluate(`(() => {
+        const s = document.querySelector('.qn-feeds select');
+        if (!s || ![...s.options].some((o) => o.value === ${channelId})) return false;
+        Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(s, ${channelId});
+        s.dispatchEvent(new Event('change', { bubbles: true }));
+        return true;
+      })()`),
+    );
+    const feeds = [{ name: 'flux', selector: '.qn-feeds .qn-settings-list li', ids }];
+    record(feeds, await settle(feeds));
     await evaluate(`document.querySelector('.qn-settings-close')?.click()`);
+    // Tickets and their categories, on the batch server's tickets page.
+    await evaluate(`window.__xssProbe.go(${JSON.stringify(`/servers/${batch.server_id}/tickets`)})`);
+    const tickets = [
+      { name: 'ticket', selector: '.qn-ticket', ids },
+      { name: 'catégorie de ticket', selector: '.qn-tickets-filters button', ids },
+    ];
+    record(tickets, await settle(tickets));
+    // The admin panel's reports and audit log: each text is a reporter, a reason, a message and a comment, and an actor, a target and a detail.
+    await evaluate(`window.__xssProbe.go(${JSON.stringify(`/servers/${batch.server_id}/admin`)})`);
+    for (const [tab, fields] of [
+      [
+        'Signalements',
+        [
+          { name: 'motif de signalement', selector: '.qn-reports-head strong', ids },
+          { name: 'auteur de signalement', selector: '.qn-reports-head > span:not(.qn-reports-badge)', ids },
+          { name: 'message signalé', selector: '.qn-reports blockquote', ids },
+          { name: 'commentaire de signalement', selector: '.qn-reports-comment', ids },
+        ],
+      ],
+      [
+        "Journal d'audit",
+        [
+          { name: 'acteur du journal', selector: '.qn-audit-main strong', ids },
+          { name: 'cible du journal', selector: '.qn-audit-target', ids },
+          { name: 'détail du journal', selector: '.qn-audit-details', ids },
+        ],
+      ],
+    ]) {
+      await until(() => evaluate(`(() => { const b = [...document.querySelectorAll('.qn-admin-tabs [role=tab]')].find((t) => t.textContent === ${JSON.stringify(tab)}); b?.click(); return !!b; })()`));
+      record(fields, await settle(fields));
+    }
     report.batches += 1;
   }
   return {
