@@ -83,9 +83,12 @@ export function channelHandlers(env: ChannelEventsEnv): Record<string, GatewayHa
       if (textField(m.channel_id) !== channelId) return;
       store().clearChannel(channelId);
       env.toast.success(`${Number(m.deleted) || 0} messages supprimés`);
-      // A purge with a date or a limit leaves older messages: show the newest page of what is left.
+      // A purge with a date or a limit leaves older messages: show the newest page of what is left
+      // (a load begun before the purge could bring the deleted ones back, so it is dropped first).
+      const queryKey = messageKeys.messages(serverId, channelId, null);
       void env.queryClient
-        .fetchQuery({ queryKey: messageKeys.messages(serverId, channelId, null), queryFn: () => fetchPage(serverId, channelId, null), staleTime: 0 })
+        .cancelQueries({ queryKey })
+        .then(() => env.queryClient.fetchQuery({ queryKey, queryFn: () => fetchPage(serverId, channelId, null), staleTime: 0 }))
         .then((page) => store().addMessages(channelId, page))
         .catch(() => {});
     },
