@@ -65,6 +65,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       return reply.status(400).send({ error: 'Requête invalide' });
     }
     if (e.statusCode === 413) return reply.status(413).send({ error: 'Fichier trop volumineux' });
+    if (e.statusCode === 415) return reply.status(415).send({ error: 'Type de contenu non pris en charge' });
     app.log.error(err);
     return reply.status(500).send({ error: 'Erreur interne du serveur' });
   });

@@ -25,6 +25,12 @@ describe('serving and CORS', () => {
     expect(await call('GET', '/api/nothing-here')).toMatchObject({ status: 404, json: { error: 'Introuvable' } });
   });
 
+  test('a body of a type the service does not read is a 415 with a French error, not a server error', async () => {
+    const { app } = await service();
+    const res = await app.inject({ method: 'POST', url: '/api/auth/login', payload: 'email=a', headers: { 'content-type': 'application/x-www-form-urlencoded' } });
+    expect({ status: res.statusCode, json: res.json() }).toEqual({ status: 415, json: { error: 'Type de contenu non pris en charge' } });
+  });
+
   test('an injected fault answers once with its status and error', async () => {
     const { call } = await service();
     await call('POST', '/__test/faults', { body: { path: '/auth/login', status: 503, error: 'Service indisponible', times: 1 } });
