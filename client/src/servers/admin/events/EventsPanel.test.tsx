@@ -16,6 +16,7 @@ const games = { id: '5', name: 'Soirée jeux', description: 'Apportez vos jeux',
 const quiz = { id: '6', name: 'Quiz', description: '', start_time: inAWeek, creator_id: '2', user_rsvp: 'going', attendee_count: 1 };
 
 let sent: { method: string; path: string; body: unknown }[] = [];
+let monthEvents: Record<string, unknown>[] = [];
 
 function renderPanel() {
   const qc = new QueryClient({ defaultOptions: { queries: { retry: false } } });
@@ -30,6 +31,7 @@ function renderPanel() {
 beforeEach(() => {
   enterDesktopHost();
   sent = [];
+  monthEvents = [];
   useAuthStore.setState({ user: { id: '1', username: 'alice' } });
   const record = async ({ request }: { request: Request }) => {
     const text = request.method === 'DELETE' ? '' : await request.text();
@@ -39,7 +41,7 @@ beforeEach(() => {
   service.use(
     http.get(`${API}/servers/1/events`, ({ request }) => {
       const q = new URL(request.url).searchParams;
-      return HttpResponse.json(q.get('month') ? [] : [games, quiz]);
+      return HttpResponse.json(q.get('month') ? monthEvents : [games, quiz]);
     }),
     http.post(`${API}/servers/1/events`, record),
     http.put(`${API}/servers/1/events/:id`, record),
@@ -118,4 +120,33 @@ test('an empty calendar day opens the form at midnight of that day', async () =>
   const form = screen.getByRole('form', { name: 'Créer un événement' });
   const month = String(now.getMonth() + 1).padStart(2, '0');
   expect(within(form).getByLabelText('Début *')).toHaveValue(`${now.getFullYear()}-${month}-01T00:00`);
+});
+
+test('a busy day shows three chips and "+2 autres"; a chip opens its card, which the same chip or a press outside closes', async () => {
+  const now = new Date();
+  const on15 = (hour: number) => new Date(now.getFullYear(), now.getMonth(), 15, hour).toISOString();
+  monthEvents = [
+    { id: 1, title: 'Tournoi', starts_at: on15(10), ends_at: on15(12), location: 'Salle 2', description: 'Bracket à 16' },
+    ...[2, 3, 4, 5].map((id) => ({ id, name: `Partie ${id}`, start_time: on15(12 + id) })),
+  ];
+  renderPanel();
+  await userEvent.click(screen.getByRole('button', { name: 'Calendrier' }));
+  const chip = await screen.findByRole('button', { name: 'Tournoi' });
+  const cell = chip.closest('[role=gridcell]') as HTMLElement;
+  expect(within(cell).getAllByRole('button').map((b) => b.textContent)).toEqual(['Tournoi', 'Partie 2', 'Partie 3']);
+  expect(within(cell).getByText('+2 autres')).toBeInTheDocument();
+
+  await userEvent.click(chip);
+  const card = screen.getByRole('dialog', { name: 'Tournoi' });
+  expect(card).toHaveTextContent('📍 Salle 2');
+  expect(card).toHaveTextContent('Bracket à 16');
+  expect(card).toHaveTextContent(' → 12:00');
+  await userEvent.click(chip);
+  expect(screen.queryByRole('dialog')).toBeNull();
+
+  await userEvent.click(chip);
+  await userEvent.click(within(cell).getByRole('button', { name: 'Partie 2' }));
+  expect(screen.getByRole('dialog', { name: 'Partie 2' })).toBeInTheDocument();
+  await userEvent.click(screen.getByRole('heading', { name: 'Événements' }));
+  expect(screen.queryByRole('dialog')).toBeNull();
 });
