@@ -222,7 +222,7 @@ function routes(app: FastifyInstance, ctx: Ctx) {
       state.tickets.categories.set(category.id, category);
       const ticket = { id: state.ids.next(), server_id: serverId, title: t, priority: 'medium' as const, status: 'open' as const, category_id: category.id, creator_id: author, created_at: at(), updated_at: at() };
       state.tickets.byId.set(ticket.id, ticket);
-      const feed = { id: state.ids.next(), server_id: serverId, channel_id: channelId, name: t, feed_url: `https://example.org/${encodeURIComponent(t)}`, feed_type: 'rss' as const, enabled: true, last_checked_at: null, created_by: '1', created_at: at(), polls: 0 };
+      const feed = { id: state.ids.next(), server_id: serverId, channel_id: channelId, name: t, feed_url: `https://example.org/${encodeURIComponent(t.replace(/[\uD800-\uDFFF]/gu, '\uFFFD'))}`, feed_type: 'rss' as const, enabled: true, last_checked_at: null, created_by: '1', created_at: at(), polls: 0 };
       state.feeds.byId.set(feed.id, feed);
       const report = { id: String(state.extras.reports.length + 1), reporter_id: author, message_id: messageId, server_id: serverId, channel_id: channelId, author_id: author, reason: t, comment: t, created_at: at(), status: 'pending' as const };
       state.extras.reports.push(report);

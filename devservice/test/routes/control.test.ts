@@ -33,7 +33,8 @@ describe('control API', () => {
 describe('script-injection seed', () => {
   test('each text reaches the admin views of its batch server through the ordinary routes', async () => {
     const s = await signedInTrio();
-    const texts = ['<img src=x onerror=alert(1)>', '"><svg onload=alert(2)>', 'javascript:alert(3)'];
+    // a lone surrogate, as the corpus has, must not break the feed address
+    const texts = ['<img src=x onerror=alert(1)>', '"><svg onload=alert(2)>', 'javascript:alert(3)', 'x\uD800y'];
     const seed = (await s.call('POST', '/__test/seed/xss', { body: { payloads: texts, batch: 2 } })).json as {
       batches: { server_id: string; channel_id: string }[];
     };
