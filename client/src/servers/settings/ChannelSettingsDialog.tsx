@@ -91,17 +91,19 @@ export default function ChannelSettingsDialog({ channel, serverId, onClose }: { 
         <div className="qn-settings-section">
           <h3>{`#${channel.name}`}</h3>
           <small>{TYPE_LABEL[channel.type] ?? channel.type}</small>
-          {(
-            [
-              ['general', 'Général'],
-              ['perms', 'Permissions'],
-              ['advanced', 'Avancé'],
-            ] as const
-          ).map(([k, l]) => (
-            <button key={k} type="button" role="tab" aria-selected={tab === k} onClick={() => setTab(k)}>
-              {l}
-            </button>
-          ))}
+          <div role="tablist" aria-orientation="vertical" aria-label={`Paramètres de #${channel.name}`}>
+            {(
+              [
+                ['general', 'Général'],
+                ['perms', 'Permissions'],
+                ['advanced', 'Avancé'],
+              ] as const
+            ).map(([k, l]) => (
+              <button key={k} type="button" role="tab" aria-selected={tab === k} onClick={() => setTab(k)}>
+                {l}
+              </button>
+            ))}
+          </div>
         </div>
       </nav>
       <section className="qn-settings-body" role="tabpanel">

@@ -4,6 +4,7 @@ import toast from 'react-hot-toast';
 import { Check, Copy, Share2, Trash2, X } from 'lucide-react';
 import { errorText } from '../../core/session/client';
 import { Dialog } from '../../shared/Dialog';
+import { useCopied } from '../../shared/useCopied';
 import { serverKeys } from '../queryKeys';
 import { settingsApi } from './settingsApi';
 import { EXPIRY_CHOICES, USE_CHOICES, inviteLink, inviteRemaining, inviteSummary, usesLabel } from './settingsModel';
@@ -28,22 +29,6 @@ function QrCode({ text }: { text: string }) {
       <figcaption>Scanner pour rejoindre</figcaption>
     </figure>
   );
-}
-
-function useCopied(): [boolean, (text: string) => void] {
-  const [copied, setCopied] = useState(false);
-  useEffect(() => {
-    if (!copied) return;
-    const t = setTimeout(() => setCopied(false), 2000);
-    return () => clearTimeout(t);
-  }, [copied]);
-  return [
-    copied,
-    (text) => {
-      void navigator.clipboard?.writeText(text);
-      setCopied(true);
-    },
-  ];
 }
 
 export default function InviteDialog({ serverId, serverName, onClose }: { serverId: string; serverName: string; onClose: () => void }) {
@@ -113,7 +98,7 @@ export default function InviteDialog({ serverId, serverName, onClose }: { server
           <h3>Lien d'invitation</h3>
           <div className="qn-settings-row">
             <input type="text" readOnly aria-label="Lien d'invitation" value={link} className="qn-settings-grow" />
-            <button type="button" className="qn-settings-button" onClick={() => copy(link)}>
+            <button type="button" className="qn-settings-button" onClick={() => void copy(link).then((ok) => ok || toast.error('Copie impossible'))}>
               {copied ? <Check size={14} aria-hidden="true" /> : <Copy size={14} aria-hidden="true" />} {copied ? 'Copié' : 'Copier'}
             </button>
             {share && (

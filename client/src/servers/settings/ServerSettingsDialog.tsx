@@ -6,6 +6,7 @@ import { ArrowLeft, Bot, Copy, Trash2, Upload, X } from 'lucide-react';
 import { errorText } from '../../core/session/client';
 import { Avatar } from '../../shared/Avatar';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
+import { useCopied } from '../../shared/useCopied';
 import { serverKeys } from '../queryKeys';
 import { messageKeys } from '../../messaging';
 import type { ServerDetail } from '../types';
@@ -108,13 +109,15 @@ export default function ServerSettingsDialog({ detail, isAdmin, onClose }: Props
       {SECTIONS.map((section) => (
         <div key={section.heading ?? 'main'} className="qn-settings-section">
           {section.heading && <h3>{section.heading}</h3>}
-          {section.tabs
-            .filter((t) => !t.admin || isAdmin)
-            .map((t) => (
-              <button key={t.key} type="button" role="tab" aria-selected={tab === t.key} onClick={() => choose(t.key)}>
-                {t.label}
-              </button>
-            ))}
+          <div role="tablist" aria-orientation="vertical" aria-label={section.heading ?? 'Serveur'}>
+            {section.tabs
+              .filter((t) => !t.admin || isAdmin)
+              .map((t) => (
+                <button key={t.key} type="button" role="tab" aria-selected={tab === t.key} onClick={() => choose(t.key)}>
+                  {t.label}
+                </button>
+              ))}
+          </div>
         </div>
       ))}
       <button type="button" className="qn-settings-danger" disabled={!canDeleteServer(confirmName, server.name) || remove.isPending} onClick={() => remove.mutate()}>
@@ -549,12 +552,7 @@ function EmojisTab({ serverId }: { serverId: string }) {
 
 /** A secret shown once, until "Fermer". */
 function SecretNotice({ title, value, onClose }: { title: string; value: string; onClose: () => void }) {
-  const [copied, setCopied] = useState(false);
-  useEffect(() => {
-    if (!copied) return;
-    const t = setTimeout(() => setCopied(false), 2000);
-    return () => clearTimeout(t);
-  }, [copied]);
+  const [copied, copy] = useCopied();
   return (
     <div className="qn-settings-secret" role="status">
       <strong>{title}</strong>
@@ -563,10 +561,7 @@ function SecretNotice({ title, value, onClose }: { title: string; value: string;
         <button
           type="button"
           className="qn-settings-button"
-          onClick={() => {
-            void navigator.clipboard?.writeText(value);
-            setCopied(true);
-          }}
+          onClick={() => void copy(value).then((ok) => ok || toast.error('Copie impossible'))}
         >
           <Copy size={14} aria-hidden="true" /> {copied ? 'Copié' : 'Copier'}
         </button>

@@ -1,7 +1,8 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { useMutation } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { errorText } from '../../../core/session/client';
+import { useCopied } from '../../../shared/useCopied';
 import { shareableOrigin } from '../../settings/settingsModel';
 import { generateSecret, githubWebhookUrl, secretUsable } from './feedModel';
 import { feedsApi } from './feedsApi';
@@ -10,13 +11,7 @@ import { feedsApi } from './feedsApi';
 export function GithubWebhookSection({ serverId, channelId }: { serverId: string; channelId: string }) {
   const [secret, setSecret] = useState('');
   const [url, setUrl] = useState<string | null>(null);
-  const [copied, setCopied] = useState(false);
-
-  useEffect(() => {
-    if (!copied) return;
-    const t = setTimeout(() => setCopied(false), 2000);
-    return () => clearTimeout(t);
-  }, [copied]);
+  const [copied, copyText] = useCopied();
 
   const save = useMutation({
     mutationFn: (token: string) => feedsApi.setGithubSecret(serverId, channelId, token).then(() => token),
@@ -30,13 +25,8 @@ export function GithubWebhookSection({ serverId, channelId }: { serverId: string
 
   const copy = async () => {
     if (!url) return;
-    try {
-      await navigator.clipboard.writeText(url);
-      setCopied(true);
-      toast.success('URL copiée');
-    } catch {
-      toast.error('Copie impossible');
-    }
+    if (await copyText(url)) toast.success('URL copiée');
+    else toast.error('Copie impossible');
   };
 
   return (
