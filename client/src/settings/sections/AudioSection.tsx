@@ -1,0 +1,4 @@
+/** The settings page's section (filled by its own work). */
+export default function AudioSection() {
+  return null;
+}
