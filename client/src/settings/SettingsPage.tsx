@@ -1,31 +1,146 @@
-import { useNavigate } from 'react-router';
+import { Suspense, lazy, useEffect, useRef, useState, type ComponentType, type LazyExoticComponent } from 'react';
+import { useNavigate, useSearchParams } from 'react-router';
 import { useAuthStore } from '../core/session/authStore';
 import { APP_VERSION } from '../core/session/env';
+import { Spinner } from '../shared/Spinner';
+import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { usePageTitle } from '../shared/usePageTitle';
+import { ESCAPE_LAYERS, SECTIONS, escapeAction, noMatchText, searchSections, sectionFromQuery, type SectionId } from './settingsPageModel';
+import './SettingsPage.css';
+
+// Each section is its own chunk: the security section's QR code, say, loads only when it is opened.
+const SECTION_VIEWS: Record<SectionId, LazyExoticComponent<ComponentType>> = {
+  account: lazy(() => import('./sections/AccountSection')),
+  profile: lazy(() => import('./sections/ProfileSection')),
+  connected: lazy(() => import('./sections/ConnectedSection')),
+  appearance: lazy(() => import('./sections/AppearanceSection')),
+  text_display: lazy(() => import('./sections/TextDisplaySection')),
+  notifications: lazy(() => import('./sections/NotificationsSection')),
+  notifications_email: lazy(() => import('./sections/EmailsSection')),
+  keybindings: lazy(() => import('./sections/KeybindingsSection')),
+  language: lazy(() => import('./sections/LanguageSection')),
+  audio: lazy(() => import('./sections/AudioSection')),
+  video: lazy(() => import('./sections/VideoSection')),
+  privacy: lazy(() => import('./sections/PrivacySection')),
+  security: lazy(() => import('./sections/SecuritySection')),
+  sessions: lazy(() => import('./sections/SessionsSection')),
+  login_history: lazy(() => import('./sections/LoginHistorySection')),
+  accessibility: lazy(() => import('./sections/AccessibilitySection')),
+  streamer: lazy(() => import('./sections/StreamerSection')),
+  advanced: lazy(() => import('./sections/AdvancedSection')),
+  stats: lazy(() => import('./sections/StatsSection')),
+};
 
 export default function SettingsPage() {
   usePageTitle('Paramètres');
   const logout = useAuthStore((s) => s.logout);
   const navigate = useNavigate();
+  const [params, setParams] = useSearchParams();
+  const section = sectionFromQuery(params.get('section'));
+  const narrow = useNarrowWindow();
+  // On a narrow window, a page opened on a given section shows it; otherwise the list comes first.
+  const [showSection, setShowSection] = useState(() => params.has('section'));
+  const [query, setQuery] = useState('');
+  const searchRef = useRef<HTMLInputElement>(null);
+  const matches = searchSections(query);
+  const searching = query.trim() !== '';
+
+  const choose = (id: SectionId) => {
+    setParams({ section: id }, { replace: true });
+    setShowSection(true);
+  };
+
+  // Read through a ref so the listener is added once and always sees the latest query.
+  const queryRef = useRef(query);
+  queryRef.current = query;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape' || e.defaultPrevented) return;
+      const action = escapeAction({
+        layerOpen: document.querySelector(ESCAPE_LAYERS) !== null,
+        searchFocused: document.activeElement === searchRef.current,
+        query: queryRef.current,
+      });
+      if (action === 'clear-search') setQuery('');
+      else if (action === 'back') navigate(-1);
+    };
+    // Capture phase: seen before a dialog's own handler can close it and hide that it was open.
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [navigate]);
+
+  const View = SECTION_VIEWS[section];
+  const listVisible = !narrow || !showSection;
+  const sectionVisible = !narrow || showSection;
+  const label = SECTIONS.find((s) => s.id === section)!.label;
+
   return (
-    <div className="qn-settings-page">
-      <nav aria-label="Paramètres">
-        <h1>Paramètres</h1>
-        <button type="button" aria-label="Fermer les paramètres" onClick={() => navigate(-1)}>
-          ✕
-        </button>
-        <hr />
-        <button
-          type="button"
-          onClick={async () => {
-            await logout();
-            navigate('/login', { replace: true });
-          }}
-        >
-          Déconnexion
-        </button>
-        <p>Quillnest v{APP_VERSION}</p>
-      </nav>
+    <div className={`qn-settings-page${narrow ? ' qn-settings-page--narrow' : ''}`}>
+      {listVisible && (
+        <nav className="qn-settings-nav" aria-label="Paramètres">
+          <div className="qn-settings-nav__head">
+            <h1>Paramètres</h1>
+            <button type="button" className="qn-settings-close" aria-label="Fermer les paramètres" onClick={() => navigate(-1)}>
+              ✕
+            </button>
+          </div>
+          <input
+            ref={searchRef}
+            type="search"
+            className="qn-settings-search"
+            placeholder="Rechercher un réglage"
+            aria-label="Rechercher un réglage"
+            value={query}
+            onChange={(e) => setQuery(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key === 'Enter' && searching && matches[0]) choose(matches[0].id);
+            }}
+          />
+          {matches.length === 0 ? (
+            <p className="qn-settings-nomatch">{noMatchText(query)}</p>
+          ) : (
+            <ul className="qn-settings-list">
+              {matches.map((s) => (
+                <li key={s.id}>
+                  {!searching && s.group && <h2 className="qn-settings-group">{s.group}</h2>}
+                  <button
+                    type="button"
+                    className="qn-settings-item"
+                    aria-current={s.id === section && (!narrow || showSection) ? 'page' : undefined}
+                    onClick={() => choose(s.id)}
+                  >
+                    {s.label}
+                  </button>
+                </li>
+              ))}
+            </ul>
+          )}
+          <hr />
+          <button
+            type="button"
+            className="qn-settings-item qn-settings-logout"
+            onClick={async () => {
+              await logout();
+              navigate('/login', { replace: true });
+            }}
+          >
+            Déconnexion
+          </button>
+          <p className="qn-settings-version">Quillnest v{APP_VERSION}</p>
+        </nav>
+      )}
+      {sectionVisible && (
+        <main className="qn-settings-content" aria-label={label}>
+          {narrow && (
+            <button type="button" className="qn-settings-back" onClick={() => setShowSection(false)}>
+              ← Retour à la navigation des paramètres
+            </button>
+          )}
+          <Suspense fallback={<Spinner />}>
+            <View key={section} />
+          </Suspense>
+        </main>
+      )}
     </div>
   );
 }
