@@ -73,6 +73,7 @@ export async function startDesktop() {
     PATH: `${bin}:${process.env.PATH}`,
   };
   const session = await startHost({ binary: TESTABLE, env });
+  session.home = home;
   session.opened = () =>
     existsSync(opened) ? readFileSync(opened, 'utf8').trim().split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
   return session;

@@ -28,6 +28,7 @@
 #include "platform/single_instance.hpp"
 #include "platform/tray.hpp"
 #include "platform/tray_animation.hpp"
+#include "platform/downloads.hpp"
 #include "platform/view_guard.hpp"
 #include "platform/window_state_store.hpp"
 
@@ -102,6 +103,7 @@ struct App {
   std::unique_ptr<TrayAnimation> animation;  // shows frames on `tray`, so it goes first
   MainWindow main;
   std::unique_ptr<ViewGuard> view_guard;
+  std::unique_ptr<DownloadSaver> downloads;
   SignalGuard close_to_tray;
   int exit_code = 0;
 
@@ -178,6 +180,7 @@ gboolean on_loop_ready(gpointer data) {
   app.view_guard = std::make_unique<ViewGuard>(
       app.main.view, NavigationPolicy(app.settings.page_origin), app.settings.main_window.url,
       [](const std::string& uri) { open_external(uri); }, app.developer_tools());
+  app.downloads = std::make_unique<DownloadSaver>(webkit_web_context_get_default(), DownloadSaver::default_folder());
   app.bridge->set_view(app.main.view);
   webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   register_host_operations(*app.bridge, app.settings, app.main, app.developer_tools());
