@@ -41,6 +41,7 @@ import { tenorRoutes } from './routes/tenor.js';
 import { threadRoutes } from './routes/threads.js';
 import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploads.js';
 import { userRoutes } from './routes/users.js';
+import { profileRoutes } from './routes/profile.js';
 import { serverSettingsRoutes } from './routes/serverSettings.js';
 import { roleRoutes } from './routes/roles.js';
 import { voiceRoutes } from './routes/voice.js';
@@ -83,6 +84,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       });
       authRoutes(api, ctx);
       userRoutes(api, ctx);
+      profileRoutes(api, ctx);
       friendRoutes(api, ctx);
       dmRoutes(api, ctx);
       groupRoutes(api, ctx);

@@ -17,6 +17,8 @@ import { roomClosed, roomFrame } from './domain/voiceRoom.js';
 interface Connection {
   socket: WebSocket;
   userId: string;
+  /** the session whose ticket opened it; its end closes the connection */
+  sessionId: string;
   channels: Set<string>;
   /** order of opening, over the service's life */
   serial: number;
@@ -34,6 +36,8 @@ export interface Gateway {
   onTyping: (userId: string, channelId: string) => void;
   /** closes the connections of one user (or all) with this close code; returns how many */
   drop: (userId: string | undefined, code: number, reason?: string) => number;
+  /** closes the connections opened by these sessions; returns how many */
+  dropSessions: (sessionIds: Iterable<string>, code: number, reason?: string) => number;
   counts: () => Record<string, number>;
   /** each user's most recently opened connection still open: its serial and followed channels */
   latest: () => Record<string, { serial: number; channels: string[] }>;
@@ -94,6 +98,18 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
       }
       return n;
     },
+    dropSessions(sessionIds, code, reason = '') {
+      const ended = new Set(sessionIds);
+      let n = 0;
+      for (const set of gw.connections.values()) {
+        for (const c of set) {
+          if (!ended.has(c.sessionId)) continue;
+          c.socket.close(code, reason);
+          n += 1;
+        }
+      }
+      return n;
+    },
     counts() {
       const out: Record<string, number> = {};
       for (const [uid, set] of gw.connections) if (set.size) out[uid] = set.size;
@@ -144,14 +160,14 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
       preValidation: async (req, reply) => {
         if (gw.refuseStatus) return reply.status(gw.refuseStatus).send({ error: 'Service indisponible' });
         const ticket = (req.query as Record<string, unknown>).ticket;
-        const userId = typeof ticket === 'string' ? takeTicket(state().sessions, ticket) : undefined;
-        if (!userId || !state().users.byId.has(userId)) return reply.status(401).send({ error: 'Ticket invalide' });
-        (req as { qnUserId?: string }).qnUserId = userId;
+        const grant = typeof ticket === 'string' ? takeTicket(state().sessions, ticket) : undefined;
+        if (!grant || !state().users.byId.has(grant.user_id)) return reply.status(401).send({ error: 'Ticket invalide' });
+        Object.assign(req, { qnUserId: grant.user_id, qnSessionId: grant.session_id });
       },
     },
     (socket, req) => {
-      const userId = (req as { qnUserId?: string }).qnUserId!;
-      const conn: Connection = { socket, userId, channels: new Set(), serial: ++serials };
+      const { qnUserId: userId, qnSessionId: sessionId } = req as unknown as { qnUserId: string; qnSessionId: string };
+      const conn: Connection = { socket, userId, sessionId, channels: new Set(), serial: ++serials };
       let set = gw.connections.get(userId);
       if (!set) gw.connections.set(userId, (set = new Set()));
       const first = set.size === 0;

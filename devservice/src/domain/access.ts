@@ -130,6 +130,7 @@ export function mayStillPost(state: Reader, ch: ChannelRec | undefined, userId: 
 /** A file goes to those who may see where it was posted (a direct conversation counts as a channel here). */
 export function canFetchUpload(state: Reader & { dms: Dms; groups: Groups }, rec: UploadRec, userId: string): boolean {
   return (
+    rec.anyone === true ||
     [...rec.channels].some((c) => canSeeChannel(state, userId, c) || isParticipant(state, c, userId) || isGroupMember(state, c, userId)) ||
     [...rec.servers].some((s) => isMember(state, s, userId))
   );

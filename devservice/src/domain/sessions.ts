@@ -14,6 +14,26 @@ export interface Session {
    */
   previous: { hash: string; until: number; current: string } | null;
   created_at: string;
+  /** the user agent that signed in, as sent */
+  device: string | null;
+  ip: string | null;
+  /** the last signed-in call or renewal */
+  last_seen: string;
+}
+
+/** One sign-in, kept for the account's login history. */
+export interface LoginRec {
+  id: string;
+  session_id: string;
+  device_info: string | null;
+  ip_address: string | null;
+  created_at: string;
+}
+
+/** Where a sign-in came from. */
+export interface SignInOrigin {
+  device?: string | null;
+  ip?: string | null;
 }
 
 export interface AccessToken {
@@ -27,12 +47,18 @@ export interface Sessions {
   /** sha-256 of the token -> its grant */
   accessTokens: Map<string, AccessToken>;
   /** gateway tickets, each good for one connection */
-  wsTickets: Map<string, { user_id: string; expires_at: number }>;
+  wsTickets: Map<string, { user_id: string; session_id: string; expires_at: number }>;
+  /** user id -> sign-ins, newest first, at most LOGIN_HISTORY_SIZE */
+  logins: Map<string, LoginRec[]>;
 }
 
 export function createSessions(): Sessions {
-  return { byId: new Map(), accessTokens: new Map(), wsTickets: new Map() };
+  return { byId: new Map(), accessTokens: new Map(), wsTickets: new Map(), logins: new Map() };
 }
+
+export const LOGIN_HISTORY_SIZE = 20;
+/** A sign-in agent longer than this is cut: it is only shown. */
+const MAX_DEVICE = 512;
 
 export interface TokenPair {
   access_token: string;
@@ -49,10 +75,16 @@ export function issueAccess(sessions: Sessions, userId: string, sessionId: strin
   return access;
 }
 
-export function openSession(sessions: Sessions, userId: string, ttlSeconds: number): TokenPair {
+export function openSession(sessions: Sessions, userId: string, ttlSeconds: number, origin: SignInOrigin = {}): TokenPair {
   const id = newToken();
   const refresh = newToken();
-  sessions.byId.set(id, { id, user_id: userId, refresh_hash: sha256(refresh), spent_hashes: new Set(), previous: null, created_at: new Date().toISOString() });
+  const now = new Date().toISOString();
+  const device = origin.device ? origin.device.slice(0, MAX_DEVICE) : null;
+  const ip = origin.ip || null;
+  sessions.byId.set(id, { id, user_id: userId, refresh_hash: sha256(refresh), spent_hashes: new Set(), previous: null, created_at: now, device, ip, last_seen: now });
+  const history = sessions.logins.get(userId) ?? [];
+  history.unshift({ id: newToken().slice(0, 16), session_id: id, device_info: device, ip_address: ip, created_at: now });
+  sessions.logins.set(userId, history.slice(0, LOGIN_HISTORY_SIZE));
   return { access_token: issueAccess(sessions, userId, id, ttlSeconds), refresh_token: refresh };
 }
 
@@ -76,6 +108,7 @@ export function renewSession(sessions: Sessions, refreshToken: string, ttlSecond
       if (session.previous) session.spent_hashes.add(session.previous.hash);
       session.previous = { hash, until: now + REFRESH_GRACE_MS, current: refresh };
       session.refresh_hash = sha256(refresh);
+      session.last_seen = new Date(now).toISOString();
       return { access_token: issueAccess(sessions, session.user_id, session.id, ttlSeconds), refresh_token: refresh };
     }
     if (inGrace(session, hash, now)) {
@@ -95,22 +128,37 @@ export function endSessionOf(sessions: Sessions, refreshToken: string, now = Dat
   for (const session of sessions.byId.values()) if (session.refresh_hash === hash || inGrace(session, hash, now)) closeSession(sessions, session.id);
 }
 
-/** The user id an access token stands for, if it is live. */
-export function accessHolder(sessions: Sessions, token: string): string | undefined {
+/** The grant of a live access token: its user and session. */
+export function accessGrant(sessions: Sessions, token: string): AccessToken | undefined {
   const entry = sessions.accessTokens.get(sha256(token));
   if (!entry || !sessions.byId.has(entry.session_id) || entry.expires_at <= Date.now()) return undefined;
-  return entry.user_id;
+  return entry;
 }
 
-export function issueTicket(sessions: Sessions, userId: string): string {
+/** The user id an access token stands for, if it is live. */
+export const accessHolder = (sessions: Sessions, token: string): string | undefined => accessGrant(sessions, token)?.user_id;
+
+/** A user's sessions, the given one first, then the most recently seen. */
+export function sessionsOf(sessions: Sessions, userId: string, currentId?: string): Session[] {
+  return [...sessions.byId.values()]
+    .filter((s) => s.user_id === userId)
+    .sort((a, b) => Number(b.id === currentId) - Number(a.id === currentId) || b.last_seen.localeCompare(a.last_seen) || b.created_at.localeCompare(a.created_at));
+}
+
+/** The login history, newest first; a sign-in whose session lives shows that session's last activity. */
+export function loginHistory(sessions: Sessions, userId: string) {
+  return (sessions.logins.get(userId) ?? []).map(({ session_id, ...entry }) => ({ ...entry, last_seen: sessions.byId.get(session_id)?.last_seen ?? entry.created_at }));
+}
+
+export function issueTicket(sessions: Sessions, userId: string, sessionId = ''): string {
   const ticket = newToken();
-  sessions.wsTickets.set(ticket, { user_id: userId, expires_at: Date.now() + WS_TICKET_TTL_MS });
+  sessions.wsTickets.set(ticket, { user_id: userId, session_id: sessionId, expires_at: Date.now() + WS_TICKET_TTL_MS });
   return ticket;
 }
 
 /** One use: the ticket is spent whether or not it was still valid. */
-export function takeTicket(sessions: Sessions, ticket: string): string | undefined {
+export function takeTicket(sessions: Sessions, ticket: string): { user_id: string; session_id: string } | undefined {
   const entry = sessions.wsTickets.get(ticket);
   sessions.wsTickets.delete(ticket);
-  return entry && entry.expires_at > Date.now() ? entry.user_id : undefined;
+  return entry && entry.expires_at > Date.now() ? { user_id: entry.user_id, session_id: entry.session_id } : undefined;
 }

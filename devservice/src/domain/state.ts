@@ -23,12 +23,15 @@ import { createTesting, type Testing } from './testing.js';
 import { createThreads, type Threads } from './threads.js';
 import { createUploads, type Uploads } from './uploads.js';
 import { createUsers, type Users } from './users.js';
+import { createAccount, type Account } from './userPrefs.js';
 import { createVoice, type Voice } from './voice.js';
 
 /** Everything the service holds, in memory; a reset replaces it whole. */
 export interface State {
   ids: Ids;
   users: Users;
+  /** key bindings, e-mail preferences and connected accounts of each user */
+  account: Account;
   sessions: Sessions;
   codes: Codes;
   /** servers, members, roles, channels, categories, invites, server emojis and commands */
@@ -75,6 +78,7 @@ export function createState(): State {
   return {
     ids: createIds(),
     users: createUsers(),
+    account: createAccount(),
     sessions: createSessions(),
     codes: createCodes(),
     community: createCommunity(),

@@ -9,6 +9,8 @@ export interface UploadRec {
   channels: Set<string>;
   /** members of these servers may fetch it (server emojis) */
   servers: Set<string>;
+  /** any signed-in user may fetch it (profile pictures and banners) */
+  anyone?: boolean;
 }
 
 /** Uploaded bytes by id; the file name in a URL is only shown, never used to find them. */
@@ -21,7 +23,7 @@ export function storeUpload(
   data: Buffer,
   contentType: string,
   expiresAt: string | null,
-  audience: { channel?: string; server?: string },
+  audience: { channel?: string; server?: string; anyone?: boolean },
 ): UploadRec {
   const rec: UploadRec = {
     id: unguessableId(),
@@ -30,6 +32,7 @@ export function storeUpload(
     expires_at: expiresAt,
     channels: new Set(audience.channel ? [audience.channel] : []),
     servers: new Set(audience.server ? [audience.server] : []),
+    ...(audience.anyone ? { anyone: true } : {}),
   };
   uploads.set(rec.id, rec);
   return rec;

@@ -5,7 +5,7 @@ import { sha256 } from '../domain/ids.js';
 import { checkPassword } from '../domain/passwords.js';
 import { endSessionOf, issueTicket, openSession, renewSession, type TokenPair } from '../domain/sessions.js';
 import { addUser, findUserByEmail, findUserByName, publicSelf, type User } from '../domain/users.js';
-import { currentUser } from '../http/authenticate.js';
+import { currentSession } from '../http/authenticate.js';
 import { bearerMode } from '../http/clientMode.js';
 import type { Ctx } from '../http/context.js';
 import { REFRESH_COOKIE, clearSessionCookies, setSessionCookies } from '../http/cookies.js';
@@ -20,7 +20,8 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     return bearerMode(req, ctx.options.corsOrigins) ? pair : { access_token: pair.access_token };
   };
   const signIn = (req: FastifyRequest, reply: FastifyReply, user: User) => {
-    const pair = openSession(ctx.state.sessions, user.id, ctx.options.accessTtl);
+    const agent = req.headers['user-agent'];
+    const pair = openSession(ctx.state.sessions, user.id, ctx.options.accessTtl, { device: typeof agent === 'string' ? agent : null, ip: req.ip });
     return { ...tokenAnswer(req, reply, pair), user: publicSelf(user) };
   };
 
@@ -94,7 +95,7 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.post('/auth/ws-ticket', async (req) => {
-    const user = currentUser(ctx, req);
-    return { ticket: issueTicket(ctx.state.sessions, user.id) };
+    const { user, session } = currentSession(ctx, req);
+    return { ticket: issueTicket(ctx.state.sessions, user.id, session.id) };
   });
 }

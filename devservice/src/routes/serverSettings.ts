@@ -38,7 +38,8 @@ function textField(v: unknown, max: number, message: string, nullable: boolean):
   return nullable && !v.trim() ? null : v;
 }
 
-async function readMultipart(req: FastifyRequest, fileField: string, maxBytes: number, tooBig: string) {
+/** One image part (`fileField`, its type read from its bytes) and the text fields of a multipart form. */
+export async function readMultipart(req: FastifyRequest, fileField: string, maxBytes: number, tooBig: string) {
   if (!req.isMultipart()) throw fail(400, 'Formulaire multipart attendu');
   const fields: Record<string, string> = {};
   let bytes: Buffer | undefined;

@@ -55,18 +55,8 @@ const SETTINGS_FIELDS: Record<string, (v: unknown) => boolean> = {
 export function userRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
 
+  // PATCH /users/me, the avatar and the banner: routes/profile.ts
   app.get('/users/me', async (req) => publicSelf(currentUser(ctx, req)));
-
-  app.patch('/users/me', async (req) => {
-    const user = currentUser(ctx, req);
-    const status = bodyOf(req).status;
-    if (status !== undefined) {
-      if (!oneOf('online', 'idle', 'dnd', 'invisible')(status)) throw fail(400, 'Statut invalide');
-      user.status = status as typeof user.status;
-      if (ctx.gateway) publishPresence(st(), ctx.gateway, user);
-    }
-    return publicSelf(user);
-  });
 
   app.patch('/user/status', async (req) => {
     const user = currentUser(ctx, req);
