@@ -1,5 +1,21 @@
+import { DEFAULT_THEME, isThemeId } from './themes';
+
+/** The theme chosen on this device; an id no longer offered falls back to the default. */
+export function storedTheme(): string {
+  const id = localStorage.getItem('qn_theme');
+  return id && isThemeId(id) ? id : DEFAULT_THEME;
+}
+
 export function applyStoredTheme(root: HTMLElement = document.documentElement): void {
-  root.setAttribute('data-theme', localStorage.getItem('qn_theme') || 'dark');
+  root.setAttribute('data-theme', storedTheme());
+}
+
+/** Applies a theme at once; it stays on this device and drops any custom accent so the theme's own shows. */
+export function chooseTheme(id: string, root: HTMLElement = document.documentElement): void {
+  const theme = isThemeId(id) ? id : DEFAULT_THEME;
+  localStorage.setItem('qn_theme', theme);
+  root.setAttribute('data-theme', theme);
+  root.style.removeProperty('--qn-accent-rgb');
 }
 
 /** Keeps the theme-color meta in step with the body background; returns the stop function. */
