@@ -42,6 +42,7 @@ import { threadRoutes } from './routes/threads.js';
 import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploads.js';
 import { userRoutes } from './routes/users.js';
 import { profileRoutes } from './routes/profile.js';
+import { securityRoutes } from './routes/security.js';
 import { serverSettingsRoutes } from './routes/serverSettings.js';
 import { roleRoutes } from './routes/roles.js';
 import { voiceRoutes } from './routes/voice.js';
@@ -85,6 +86,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       authRoutes(api, ctx);
       userRoutes(api, ctx);
       profileRoutes(api, ctx);
+      securityRoutes(api, ctx);
       friendRoutes(api, ctx);
       dmRoutes(api, ctx);
       groupRoutes(api, ctx);

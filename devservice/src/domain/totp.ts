@@ -20,6 +20,22 @@ export function base32Decode(text: string): Buffer {
   return Buffer.from(out);
 }
 
+export function base32Encode(bytes: Buffer): string {
+  let bits = 0;
+  let value = 0;
+  let out = '';
+  for (const byte of bytes) {
+    value = (value << 8) | byte;
+    bits += 8;
+    while (bits >= 5) {
+      out += ALPHABET[(value >>> (bits - 5)) & 31];
+      bits -= 5;
+    }
+  }
+  if (bits > 0) out += ALPHABET[(value << (5 - bits)) & 31];
+  return out;
+}
+
 /** RFC 6238 code (SHA-1, 6 digits, 30 s steps). */
 export function totpCode(secret: string, timeMs = Date.now(), step = 30): string {
   const counter = Math.floor(timeMs / 1000 / step);

@@ -20,6 +20,8 @@ export interface User {
   totp_secret: string | null;
   /** sha-256 of each unused backup code */
   backup_codes: string[];
+  /** a second factor being set up: in force only once a code of it is confirmed */
+  totp_pending: { secret: string; backup_codes: string[] } | null;
   created_at: string;
 }
 
@@ -70,6 +72,7 @@ export function addUser(state: Scope, input: NewUser): User {
     email_verified: input.email_verified ?? true,
     totp_secret: input.totp_secret ?? null,
     backup_codes: (input.backup_codes ?? []).map((c) => sha256(c.toLowerCase())),
+    totp_pending: null,
     created_at: new Date().toISOString(),
   };
   state.users.byId.set(id, user);
