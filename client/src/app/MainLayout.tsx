@@ -1,11 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
-import { Link, Outlet, useLocation } from 'react-router';
-import { Menu, Settings } from 'lucide-react';
-import { useAuthStore } from '../core/session/authStore';
-import { MentionsButton } from '../messaging/mentions/MentionsButton';
+import { Outlet, useLocation } from 'react-router';
+import { Menu } from 'lucide-react';
 import { drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth } from '../core/preferences/layout';
 import { OfflineBanner } from '../core/gateway/OfflineBanner';
-import { usePresenceStore } from '../core/gateway/presenceStore';
 import { SidebarResizeHandle } from '../core/shell/SidebarResizeHandle';
 import { useDrawerStore } from '../core/shell/drawerStore';
 import { SplitPane } from './SplitPane';
@@ -16,15 +13,12 @@ import { ChannelSidebar } from '../servers/ChannelSidebar';
 import { ServerRail, serverIdFromPath } from '../servers/ServerRail';
 import { ConversationList } from '../conversations/ConversationList';
 import { VoiceConnectionPanel } from '../voice';
+import { UserBar } from './UserBar';
 import './MainLayout.css';
-
-const STATUS_LABELS = { online: 'En ligne', idle: 'Absent', dnd: 'Ne pas déranger', invisible: 'Invisible', offline: 'Hors ligne' } as const;
 
 export function MainLayout() {
   const location = useLocation();
   const narrow = useNarrowWindow();
-  const user = useAuthStore((s) => s.user);
-  const myStatus = usePresenceStore((s) => (user ? s.getStatus(user.id) : 'offline'));
   const [sidebarWidth, setSidebarWidth] = useState(() => storedSidebarWidth(localStorage.getItem('qn_sidebar_width')));
   const drawerOpen = useDrawerStore((s) => s.drawerOpen);
   const setDrawerOpen = useDrawerStore((s) => s.setDrawerOpen);
@@ -91,14 +85,7 @@ export function MainLayout() {
         <div className="qn-nav-column" style={narrow ? undefined : { width: sidebarWidth }}>
           <div className="qn-nav-list">{serverId ? <ChannelSidebar key={serverId} serverId={serverId} /> : <ConversationList />}</div>
           <VoiceConnectionPanel />
-          <div className="qn-user-bar">
-            <span className={`qn-status-dot qn-status-${myStatus}`} role="img" aria-label={STATUS_LABELS[myStatus]} title={STATUS_LABELS[myStatus]} />
-            <span className="qn-user-name">{user?.username}</span>
-            <MentionsButton />
-            <Link to="/settings" aria-label="Paramètres" title="Paramètres">
-              <Settings size={18} aria-hidden="true" />
-            </Link>
-          </div>
+          <UserBar />
         </div>
         {!narrow && <SidebarResizeHandle width={sidebarWidth} onChange={setSidebarWidth} />}
       </nav>

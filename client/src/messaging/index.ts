@@ -4,7 +4,6 @@ export { useUserSettings, userSettingsQuery, firstPageQuery, mentionsQuery } fro
 export { useDraftsStore } from './draftsStore';
 export { useMessageStore, type Message, type Attachment } from './messageStore';
 export { insertMention } from './mention';
-export { MentionsButton } from './mentions/MentionsButton';
 export { registerMessaging } from './register';
 export type { ReplyTarget, OutgoingFile } from './composer/MessageInput';
 export { uploadAttachments } from './upload';
