@@ -25,7 +25,7 @@ export function InviteLinkBlock() {
       <h3>Ou invite via un lien (valable 7 jours)</h3>
       {create.data ? (
         <div className="qn-friends-inline">
-          <input readOnly value={create.data} aria-label="Lien d'invitation" onFocus={(e) => e.currentTarget.select()} />
+          <input readOnly value={create.data} aria-label="Lien d'invitation" data-sensitive="true" onFocus={(e) => e.currentTarget.select()} />
           <button type="button" onClick={() => void copy()}>
             {copied ? 'Copié !' : 'Copier'}
           </button>

@@ -24,7 +24,7 @@ function QrCode({ text }: { text: string }) {
     };
   }, [text]);
   return (
-    <figure className="qn-invite-qr">
+    <figure className="qn-invite-qr" data-sensitive="true">
       {src && <img src={src} alt="QR Code" width={140} height={140} />}
       <figcaption>Scanner pour rejoindre</figcaption>
     </figure>
@@ -97,7 +97,7 @@ export default function InviteDialog({ serverId, serverName, onClose }: { server
         <div className="qn-settings-block">
           <h3>Lien d'invitation</h3>
           <div className="qn-settings-row">
-            <input type="text" readOnly aria-label="Lien d'invitation" value={link} className="qn-settings-grow" />
+            <input type="text" readOnly aria-label="Lien d'invitation" value={link} className="qn-settings-grow" data-sensitive="true" />
             <button type="button" className="qn-settings-button" onClick={() => void copy(link).then((ok) => ok || toast.error('Copie impossible'))}>
               {copied ? <Check size={14} aria-hidden="true" /> : <Copy size={14} aria-hidden="true" />} {copied ? 'Copié' : 'Copier'}
             </button>
@@ -138,7 +138,7 @@ export default function InviteDialog({ serverId, serverName, onClose }: { server
           <ul className="qn-settings-list" aria-label="Invitations existantes">
             {invites.data?.map((i) => (
               <li key={i.code}>
-                <code className="qn-settings-grow">{i.code}</code>
+                <code className="qn-settings-grow" data-sensitive="true">{i.code}</code>
                 <small>{usesLabel(i.uses, i.max_uses)}</small>
                 <small>{`Exp: ${inviteRemaining(i.expires_at)}`}</small>
                 <button type="button" aria-label={`Copier ${i.code}`} onClick={() => void navigator.clipboard?.writeText(inviteLink(i.code))}>
