@@ -94,7 +94,7 @@ export default function StatusPopover({ anchor, onClose }: { anchor: RefObject<H
           </span>
           <div className="qn-sp-grow">
             <strong>{user.username}</strong>
-            <div className="qn-sp-muted" data-sensitive="true">
+            <div className="qn-sp-muted" data-sensitive="blur">
               #{user.discriminator || '0000'}
             </div>
           </div>

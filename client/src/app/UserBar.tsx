@@ -123,7 +123,7 @@ export function UserBar() {
           <span className={`qn-status-dot qn-status-${status}`} role="img" aria-label={STATUS_LABELS[status]} title={STATUS_LABELS[status]} />
           <span className="qn-ub-text">
             <span className="qn-user-name">{user.username}</span>
-            <span className="qn-ub-line" data-sensitive={line.startsWith('#') && !user.custom_status ? 'true' : undefined}>
+            <span className="qn-ub-line" data-sensitive={line.startsWith('#') && !user.custom_status ? 'blur' : undefined}>
               {line}
             </span>
           </span>

@@ -98,8 +98,8 @@ export default function AccountSection() {
       <div className="qn-acc-card qn-acc-header">
         <Avatar name={user.username} src={avatar} size={64} />
         <div>
-          <strong>{user.username}</strong> <span className="qn-acc-tag" data-sensitive="true">#{user.discriminator || '0000'}</span>
-          <p className="qn-acc-muted" data-sensitive="true">{user.email}</p>
+          <strong>{user.username}</strong> <span className="qn-acc-tag" data-sensitive="blur">#{user.discriminator || '0000'}</span>
+          <p className="qn-acc-muted" data-sensitive="blur">{user.email}</p>
         </div>
       </div>
       <UsernameCard key={user.username} user={user} />

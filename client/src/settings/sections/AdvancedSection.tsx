@@ -1,6 +1,7 @@
 import toast from 'react-hot-toast';
 import { useAuthStore } from '../../core/session/authStore';
 import { APP_VERSION } from '../../core/session/env';
+import { DeleteAccountCard } from './DeleteAccountCard';
 
 /** Empties every device-local key (theme, drafts, the desktop host's session tokens…), then starts afresh. */
 export function clearLocalCache(reload: () => void = () => window.location.reload()): void {
@@ -37,6 +38,7 @@ export default function AdvancedSection() {
           Copier l'ID utilisateur
         </button>
       </div>
+      <DeleteAccountCard />
     </>
   );
 }

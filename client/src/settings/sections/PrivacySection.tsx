@@ -1,3 +1,4 @@
+import { DataExportCard } from './DataExportCard';
 import { SaveButton } from './SaveButton';
 import { SettingSwitch } from './SettingSwitch';
 import { useSettingsForm } from './settingsForm';
@@ -74,6 +75,7 @@ export default function PrivacySection() {
         ))}
       </div>
       <SaveButton saving={saving} onSave={save} />
+      <DataExportCard />
     </>
   );
 }
