@@ -43,6 +43,7 @@ import { MAX_UPLOAD_BYTES, attachmentRoutes, uploadRoutes } from './routes/uploa
 import { userRoutes } from './routes/users.js';
 import { profileRoutes } from './routes/profile.js';
 import { securityRoutes } from './routes/security.js';
+import { accountRoutes } from './routes/account.js';
 import { serverSettingsRoutes } from './routes/serverSettings.js';
 import { roleRoutes } from './routes/roles.js';
 import { voiceRoutes } from './routes/voice.js';
@@ -87,6 +88,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       userRoutes(api, ctx);
       profileRoutes(api, ctx);
       securityRoutes(api, ctx);
+      accountRoutes(api, ctx);
       friendRoutes(api, ctx);
       dmRoutes(api, ctx);
       groupRoutes(api, ctx);

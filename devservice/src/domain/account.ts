@@ -122,3 +122,74 @@ export function deleteAccount(state: State, user: User): { groups: string[] } {
   state.users.byId.delete(user.id);
   return { groups };
 }
+
+type Reactable = { reactions: Map<string, Set<string>> };
+
+/** Everything the user wrote: channel, direct and group messages. */
+function messagesBy(state: State, userId: string) {
+  const channel = [...state.chat.byId.values()].filter((m) => m.author_id === userId);
+  const direct = [...state.dms.messageById.values()].filter((m) => m.sender_id === userId);
+  const group = [...state.groups.messageById.values()].filter((m) => m.sender_id === userId);
+  return { channel, direct, group };
+}
+
+const joinedServers = (state: State, userId: string) =>
+  [...state.community.servers.values()].filter((s) => state.community.members.get(s.id)?.has(userId));
+
+export function accountStats(state: State, user: User) {
+  const mine = messagesBy(state, user.id);
+  const authored: Reactable[] = [...mine.channel, ...mine.direct, ...mine.group];
+  const everything: Reactable[] = [...state.chat.byId.values(), ...state.dms.messageById.values(), ...state.groups.messageById.values()];
+  let given = 0;
+  for (const m of everything) for (const users of m.reactions.values()) if (users.has(user.id)) given += 1;
+  let received = 0;
+  for (const m of authored) for (const users of m.reactions.values()) received += [...users].filter((id) => id !== user.id).length;
+  return {
+    messages_sent: authored.length,
+    servers_joined: joinedServers(state, user.id).length,
+    friends_count: friendIds(state, user.id).length,
+    reactions_given: given,
+    reactions_received: received,
+    member_since: user.created_at,
+  };
+}
+
+/**
+ * A copy of the user's data for themselves. Built field by field, so no secret can slip in: no password hash,
+ * second-factor secret, backup codes, tokens or session ids.
+ */
+export function accountExport(state: State, user: User, now = new Date()) {
+  const mine = messagesBy(state, user.id);
+  return {
+    exported_at: now.toISOString(),
+    user: {
+      id: user.id,
+      username: user.username,
+      discriminator: user.discriminator,
+      email: user.email,
+      avatar: user.avatar,
+      banner: user.banner,
+      bio: user.bio,
+      pronouns: user.pronouns,
+      birthday: user.birthday,
+      status: user.status,
+      custom_status: user.custom_status,
+      custom_status_emoji: user.custom_status_emoji,
+      totp_enabled: user.totp_secret !== null,
+      created_at: user.created_at,
+    },
+    settings: state.users.settings.get(user.id) ?? {},
+    keybindings: Object.fromEntries(state.account.keybindings.get(user.id) ?? []),
+    email_prefs: state.account.emailPrefs.get(user.id) ?? { dm_unread_notify: false },
+    connected_accounts: [...(state.account.connected.get(user.id)?.values() ?? [])],
+    servers: joinedServers(state, user.id).map((s) => ({ id: s.id, name: s.name, owner: s.owner_id === user.id })),
+    friends: friendIds(state, user.id).map((id) => ({ id, username: state.users.byId.get(id)?.username ?? null })),
+    messages: mine.channel.map((m) => ({ id: m.id, channel_id: m.channel_id, content: m.content, created_at: m.created_at })),
+    direct_messages: mine.direct.map((m) => ({ id: m.id, conversation_id: m.dm_id, content: m.content, created_at: m.created_at })),
+    group_messages: mine.group.map((m) => ({ id: m.id, group_id: m.group_id, content: m.content, created_at: m.created_at })),
+    sessions: [...state.sessions.byId.values()]
+      .filter((s) => s.user_id === user.id)
+      .map((s) => ({ device: s.device, ip: s.ip, created_at: s.created_at, last_seen: s.last_seen })),
+    login_history: (state.sessions.logins.get(user.id) ?? []).map((l) => ({ device: l.device_info, ip: l.ip_address, created_at: l.created_at })),
+  };
+}
