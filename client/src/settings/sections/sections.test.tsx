@@ -189,7 +189,7 @@ describe('advanced', () => {
 describe('audio', () => {
   function fakeMedia(permission: PermissionState) {
     const stop = vi.fn();
-    const getUserMedia = vi.fn(async () => ({ getTracks: () => [{ stop }] }));
+    const getUserMedia = vi.fn<(constraints: unknown) => Promise<unknown>>(async () => ({ getTracks: () => [{ stop }] }));
     let labelled = false;
     vi.stubGlobal('navigator', {
       ...navigator,
