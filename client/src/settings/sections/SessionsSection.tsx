@@ -80,15 +80,15 @@ export default function SessionsSection() {
       <h2>Sessions</h2>
       <div className="qn-acc-counters">
         <div className="qn-acc-counter">
-          <strong>{sessions.length}</strong>
+          <strong>{sessions.length}</strong>{' '}
           {plural(sessions.length, 'Session active', 'Sessions actives')}
         </div>
         <div className="qn-acc-counter">
-          <strong>{ips}</strong>
+          <strong>{ips}</strong>{' '}
           {plural(ips, 'IP distincte', 'IP distinctes')}
         </div>
         <div className="qn-acc-counter">
-          <strong>{others.length}</strong>
+          <strong>{others.length}</strong>{' '}
           {plural(others.length, 'Autre', 'Autres')}
         </div>
       </div>

@@ -25,7 +25,7 @@ export default function StatsSection() {
         {TILES.map(([field, label, mark]) => (
           <div key={field} className="qn-acc-tile">
             <span aria-hidden="true">{mark}</span>
-            <strong>{frenchNumber(stats[field])}</strong>
+            <strong>{frenchNumber(stats[field])}</strong>{' '}
             {label}
           </div>
         ))}
