@@ -1,4 +1,4 @@
-import { beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { getDefaultNormalizer, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
@@ -112,5 +112,29 @@ describe('key binding capture', () => {
     // outside the capture the same keys zoom out
     await user.keyboard('{Control>}-{/Control}');
     expect(document.documentElement.style.fontSize).toBe('90%');
+  });
+});
+
+describe('narrow window', () => {
+  beforeEach(() => {
+    const narrow = window.matchMedia('(max-width: 767px)');
+    vi.spyOn(window, 'matchMedia').mockReturnValue({ ...narrow, matches: true });
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  test('the list first, then the chosen section alone, and back to the list', async () => {
+    renderApp('/settings');
+    await user.click(await screen.findByRole('button', { name: 'Langue & Région' }));
+    await shownSection('Langue & Région');
+    expect(screen.queryByRole('navigation', { name: 'Paramètres' })).not.toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: '← Retour à la navigation des paramètres' }));
+    expect(screen.getByRole('navigation', { name: 'Paramètres' })).toBeInTheDocument();
+    expect(screen.queryByRole('main')).not.toBeInTheDocument();
+  });
+
+  test('an address naming a section opens it directly', async () => {
+    renderApp('/settings?section=language');
+    await shownSection('Langue & Région');
+    expect(screen.queryByRole('navigation', { name: 'Paramètres' })).not.toBeInTheDocument();
   });
 });

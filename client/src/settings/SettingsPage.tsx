@@ -2,6 +2,7 @@ import { Suspense, lazy, useEffect, useRef, useState, type ComponentType, type L
 import { useNavigate, useSearchParams } from 'react-router';
 import { useAuthStore } from '../core/session/authStore';
 import { APP_VERSION } from '../core/session/env';
+import { ErrorBoundary } from '../core/shell/ErrorBoundary';
 import { Spinner } from '../shared/Spinner';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { usePageTitle } from '../shared/usePageTitle';
@@ -136,11 +137,26 @@ export default function SettingsPage() {
               ← Retour à la navigation des paramètres
             </button>
           )}
-          <Suspense fallback={<Spinner />}>
-            <View key={section} />
-          </Suspense>
+          {/* a section that fails to draw leaves the navigation usable */}
+          <ErrorBoundary key={section} fallback={(error, retry) => <SectionCrash error={error} retry={retry} />}>
+            <Suspense fallback={<Spinner />}>
+              <View />
+            </Suspense>
+          </ErrorBoundary>
         </main>
       )}
+    </div>
+  );
+}
+
+function SectionCrash({ error, retry }: { error: Error; retry: () => void }) {
+  return (
+    <div className="qn-settings-notice" role="alert">
+      <p>Une erreur est survenue dans cette section.</p>
+      <code>{error.message}</code>
+      <button type="button" className="qn-settings-button" onClick={retry}>
+        Réessayer
+      </button>
     </div>
   );
 }

@@ -2,9 +2,10 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import client from '../../core/session/client';
+import { accountKeys } from './accountKeys';
 import { IDLE_CAPTURE, KEYBINDING_ACTIONS, captureStep, shownCombo, type CaptureState } from './keybindingCapture';
 
-const keybindingsKey = ['keybindings'] as const;
+const keybindingsKey = accountKeys.keybindings();
 
 interface StoredBinding {
   action: string;
