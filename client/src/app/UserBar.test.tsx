@@ -57,7 +57,7 @@ describe('quick status popover', () => {
     const user = show();
     const writeText = vi.spyOn(navigator.clipboard, 'writeText');
     expect(line()).toHaveTextContent('En ligne');
-    await user.click(screen.getByRole('button', { name: 'alice, changer de statut' }));
+    await user.click(screen.getByRole('button', { name: /^alice/ }));
     const popover = await screen.findByRole('dialog', { name: 'Statut' });
     await user.click(within(popover).getByRole('button', { name: 'Ne pas déranger' }));
     await waitFor(() => expect(line()).toHaveTextContent('Ne pas déranger'));
@@ -75,7 +75,7 @@ describe('quick status popover', () => {
   test('a refused status keeps the old one and says so', async () => {
     fail = true;
     const user = show();
-    await user.click(screen.getByRole('button', { name: 'alice, changer de statut' }));
+    await user.click(screen.getByRole('button', { name: /^alice/ }));
     await user.click(within(await screen.findByRole('dialog', { name: 'Statut' })).getByRole('button', { name: 'Invisible' }));
     expect(await screen.findByText('Impossible de changer le statut')).toBeInTheDocument();
     expect(line()).toHaveTextContent('En ligne');
@@ -83,7 +83,7 @@ describe('quick status popover', () => {
 
   test('the custom status counts code points, saves on Enter and shows in the bar', async () => {
     const user = show();
-    await user.click(screen.getByRole('button', { name: 'alice, changer de statut' }));
+    await user.click(screen.getByRole('button', { name: /^alice/ }));
     const popover = await screen.findByRole('dialog', { name: 'Statut' });
     const emoji = within(popover).getByLabelText('Emoji du statut');
     await user.type(emoji, '📅🎧😀');

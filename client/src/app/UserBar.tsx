@@ -119,8 +119,8 @@ export function UserBar() {
   return (
     <div className="qn-user-bar qn-ub">
       <div ref={box} className="qn-ub-anchor qn-ub-who">
-        <button type="button" className="qn-ub-me" aria-expanded={statusOpen} aria-label={`${user.username}, changer de statut`} onClick={() => setStatusOpen((v) => !v)}>
-          <span className={`qn-status-dot qn-status-${status}`} role="img" aria-label={STATUS_LABELS[status]} title={STATUS_LABELS[status]} />
+        <span className={`qn-status-dot qn-status-${status}`} role="img" aria-label={STATUS_LABELS[status]} title={STATUS_LABELS[status]} />
+        <button type="button" className="qn-ub-me" aria-expanded={statusOpen} aria-haspopup="dialog" title="Changer de statut" onClick={() => setStatusOpen((v) => !v)}>
           <span className="qn-ub-text">
             <span className="qn-user-name">{user.username}</span>
             <span className="qn-ub-line" data-sensitive={line.startsWith('#') && !user.custom_status ? 'blur' : undefined}>
