@@ -8,6 +8,7 @@ import { fail } from '../domain/errors.js';
 import { sha256 } from '../domain/ids.js';
 import { publish } from '../domain/events.js';
 import { logCall } from '../domain/friends.js';
+import { openSession } from '../domain/sessions.js';
 import { addUser, findUserByEmail, publicSelf } from '../domain/users.js';
 import { banMember } from '../domain/serverAdmin.js';
 import { voiceSnapshot } from '../domain/voice.js';
@@ -56,6 +57,13 @@ function routes(app: FastifyInstance, ctx: Ctx) {
         return publicSelf(addUser(ctx.state, { username, email, password, totp_secret: str(u, 'totp_secret') ?? null }));
       }),
     };
+  });
+
+  /** A sign-in of a user from a given agent and address, without password or second factor; answers its tokens. */
+  app.post('/__test/seed/sessions', async (req) => {
+    const userId = str(req.body, 'user_id') ?? '';
+    if (!ctx.state.users.byId.has(userId)) throw fail(400, 'user_id connu requis');
+    return openSession(ctx.state.sessions, userId, ctx.options.accessTtl, { device: str(req.body, 'device') ?? null, ip: str(req.body, 'ip') ?? null });
   });
 
   app.post('/__test/verification', async (req) => {

@@ -63,7 +63,7 @@ export function userRoutes(app: FastifyInstance, ctx: Ctx) {
     const b = bodyOf(req);
     const text = b.custom_status;
     const emoji = b.custom_status_emoji;
-    if (text !== undefined && text !== null && (typeof text !== 'string' || text.length > 128)) throw fail(400, 'Statut personnalisé invalide');
+    if (text !== undefined && text !== null && (typeof text !== 'string' || [...text].length > 128)) throw fail(400, 'Statut personnalisé invalide');
     if (emoji !== undefined && emoji !== null && (typeof emoji !== 'string' || [...emoji].length > 2)) throw fail(400, 'Emoji invalide');
     if (text !== undefined) user.custom_status = text ? (text as string) : null;
     if (emoji !== undefined) user.custom_status_emoji = emoji ? (emoji as string) : null;

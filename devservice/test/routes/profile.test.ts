@@ -67,6 +67,15 @@ describe('PATCH /users/me', () => {
   });
 });
 
+describe('custom status', () => {
+  test('the 128-character limit counts code points, as the client does', async () => {
+    const s = await signedInTrio();
+    expect((await s.alice('PATCH', '/user/status', { custom_status: '🎧'.repeat(128) })).json.custom_status).toBe('🎧'.repeat(128));
+    expect(await s.alice('PATCH', '/user/status', { custom_status: '🎧'.repeat(129) })).toEqual({ status: 400, json: { error: 'Statut personnalisé invalide' } });
+    expect((await s.alice('GET', '/users/me')).json.custom_status).toBe('🎧'.repeat(128));
+  });
+});
+
 describe('avatar and banner', () => {
   test('an avatar is typed by its bytes, served with nosniff to any signed-in user, and announced', async () => {
     const s = await signedInTrio();

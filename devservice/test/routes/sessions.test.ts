@@ -66,16 +66,20 @@ describe('sessions', () => {
 describe('login history', () => {
   test('the latest 20 sign-ins, newest first, with agent and address; an ended session keeps its entry', async () => {
     const s = await twoSessionsOfBob();
+    const seed = async (device: string) =>
+      (await s.call('POST', '/__test/seed/sessions', { body: { user_id: '2', device, ip: '192.0.2.7' } })).json as { access_token: string; refresh_token: string };
     const agents = Array.from({ length: 21 }, (_, i) => `agent-${i}`);
-    let last = s.firefox;
-    for (const a of agents) last = await s.signIn(a);
-    const history = (await s.as(last.access, 'GET', '/users/me/login-history')).json;
+    let token = s.firefox.access;
+    for (const a of agents) token = (await seed(a)).access_token;
+    const history = (await s.as(token, 'GET', '/users/me/login-history')).json;
     expect(history).toHaveLength(20);
     expect(history.map((h: { device_info: string }) => h.device_info)).toEqual(agents.slice(1).reverse());
-    expect(history[0]).toEqual({ id: expect.any(String), device_info: 'agent-20', ip_address: '127.0.0.1', last_seen: expect.any(String), created_at: expect.any(String) });
-    await s.call('POST', '/api/auth/logout', { body: { refresh_token: last.refresh } });
+    expect(history[0]).toEqual({ id: expect.any(String), device_info: 'agent-20', ip_address: '192.0.2.7', last_seen: expect.any(String), created_at: expect.any(String) });
+    // a real sign-in is recorded too, and revoking a session leaves the history alone
+    const [, , second] = (await s.as(token, 'GET', '/users/me/sessions')).json;
+    await s.as(token, 'DELETE', `/users/me/sessions/${second.id}`);
     const after = (await s.as((await s.signIn('agent-21')).access, 'GET', '/users/me/login-history')).json;
-    expect(after.slice(0, 2).map((h: { device_info: string }) => h.device_info)).toEqual(['agent-21', 'agent-20']);
+    expect(after.slice(0, 2)).toEqual([expect.objectContaining({ device_info: 'agent-21', ip_address: '127.0.0.1' }), expect.objectContaining({ device_info: 'agent-20' })]);
   });
 });
 
