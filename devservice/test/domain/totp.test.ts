@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { base32Decode, totpCode, verifyTotp } from '../../src/domain/totp.js';
+import { base32Decode, base32Encode, totpCode, verifyTotp } from '../../src/domain/totp.js';
 
 describe('TOTP', () => {
   // RFC 6238 appendix B vectors (SHA-1 secret "12345678901234567890"), last six digits.
@@ -15,6 +15,18 @@ describe('TOTP', () => {
 
   test('base32 decodes the demo secret', () => {
     expect(base32Decode('JBSWY3DPEHPK3PXP').toString('latin1')).toBe('Hello!\xde\xad\xbe\xef');
+  });
+
+  // lengths that end on a partial group of five bits, and the RFC secret
+  test.each([
+    ['', ''],
+    ['f', 'MY'],
+    ['fooba', 'MZXW6YTB'],
+    ['foobar', 'MZXW6YTBOI'],
+    ['12345678901234567890', secret],
+  ])('base32 encodes %j as %s, which decodes back', (text, encoded) => {
+    expect(base32Encode(Buffer.from(text, 'latin1'))).toBe(encoded);
+    expect(base32Decode(encoded).toString('latin1')).toBe(text);
   });
 
   test('accepts one step of drift either side, not two', () => {
