@@ -37,6 +37,19 @@ test('sections by address, by click without new history entries, by search; Esca
   await expect(page).toHaveURL(/\/friends$/);
 });
 
+test('Escape first closes a dialog opened in a section, then leaves the page', async ({ page, signIn }) => {
+  await signIn(page, 'alice');
+  await page.goto('/settings?section=connected');
+  await section(page, 'Comptes connectés').getByRole('button', { name: /^Connecter / }).first().click();
+  const dialog = page.getByRole('dialog');
+  await expect(dialog).toBeVisible();
+  await page.keyboard.press('Escape');
+  await expect(dialog).toHaveCount(0);
+  await expect(page).toHaveURL(/\/settings\?section=connected$/);
+  await page.keyboard.press('Escape');
+  await expect(page).toHaveURL(/\/friends$/);
+});
+
 test('a captured combination is saved once and leaves the zoom alone; reset brings the default back', async ({ page, signIn, service }) => {
   await signIn(page, 'alice');
   await page.goto('/settings?section=keybindings');
