@@ -133,6 +133,25 @@ describe('account deletion', () => {
     expect((await s.call('POST', '/api/auth/register', { body: { username: 'dave', email: 'dave2@quillnest.test', password: 'quillnest-demo' } })).status).toBe(200);
   });
 
+  test("after bob's deletion alice's conversations, group, friends and channel still load, his messages under no name", async () => {
+    const s = await signedInTrio();
+    const seen = recordEvents();
+    expect((await s.bob('DELETE', '/users/me', { password: 'quillnest-demo' })).status).toBe(204);
+    const dms = await s.alice('GET', '/dms');
+    expect(dms.status).toBe(200);
+    for (const c of dms.json as { id: string; is_group?: boolean }[]) {
+      const path = c.is_group ? `/dms/groups/${c.id}/messages` : `/dms/${c.id}/messages`;
+      expect((await s.alice('GET', path)).status).toBe(200);
+    }
+    const group = (dms.json as { id: string; is_group?: boolean }[]).find((c) => c.is_group)!;
+    expect((await s.alice('GET', `/dms/groups/${group.id}`)).json.members.map((m: { username: string }) => m.username).sort()).toEqual(['alice', 'carol']);
+    expect(seen.find((d) => d.event.type === 'GROUP_DM_MEMBER_LEAVE')?.event).toMatchObject({ group_id: group.id, user_id: '2' });
+    expect((await s.alice('GET', '/friends/v2?filter=all')).status).toBe(200);
+    const messages = await s.alice('GET', '/servers/1/channels/7/messages');
+    expect(messages.status).toBe(200);
+    expect(JSON.stringify(messages.json)).not.toContain('"author_username":"bob"');
+  });
+
   test("a server owner's deletion is refused and nothing goes", async () => {
     const { alice } = await signedInTrio();
     expect(await alice('DELETE', '/users/me', { password: 'quillnest-demo' })).toEqual({ status: 409, json: { error: 'Transfère ou supprime d’abord les serveurs dont tu es propriétaire' } });
