@@ -7,12 +7,11 @@ import { usePresenceStore, type PresenceStatus } from '../core/gateway/presenceS
 import { useMediaSrc } from '../core/session/media';
 import { Avatar } from '../shared/Avatar';
 import { useDismiss } from '../shared/useDismiss';
+import { cutCodePoints as cut } from '../settings/sections/accountModel';
 import { STATUS_LABELS } from './userBarModel';
 import './StatusPopover.css';
 
 const STATUSES = ['online', 'idle', 'dnd', 'invisible'] as const;
-/** The service counts code points, so an emoji is one character here too. */
-const cut = (text: string, max: number) => [...text].slice(0, max).join('');
 const str = (v: unknown) => (typeof v === 'string' ? v : '');
 
 async function copyId(id: string) {

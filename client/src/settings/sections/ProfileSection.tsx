@@ -6,6 +6,7 @@ import { useAuthStore, type User } from '../../core/session/authStore';
 import { useMediaSrc } from '../../core/session/media';
 import { Avatar } from '../../shared/Avatar';
 import { todayIso } from './accountFormat';
+import { codePoints, cutCodePoints } from './accountModel';
 import './account.css';
 
 /** No SVG: it can carry script. */
@@ -101,14 +102,14 @@ function AboutForm({ user }: { user: User }) {
     <form className="qn-acc-card" onSubmit={submit}>
       <label>
         Bio
-        <textarea value={bio} maxLength={190} rows={3} placeholder="Décrivez-vous en quelques mots..." onChange={(e) => setBio(e.target.value)} />
+        <textarea value={bio} rows={3} placeholder="Décrivez-vous en quelques mots..." onChange={(e) => setBio(cutCodePoints(e.target.value, 190))} />
       </label>
       <p className="qn-acc-muted" aria-live="polite">
-        {bio.length}/190 caractères
+        {codePoints(bio)}/190 caractères
       </p>
       <label>
         Pronoms
-        <input value={pronouns} maxLength={30} placeholder="il/lui" onChange={(e) => setPronouns(e.target.value)} />
+        <input value={pronouns} placeholder="il/lui" onChange={(e) => setPronouns(cutCodePoints(e.target.value, 30))} />
       </label>
       <p className="qn-acc-muted">Ex : il/lui, elle/elle, iel/iel</p>
       <label>

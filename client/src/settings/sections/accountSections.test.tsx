@@ -140,7 +140,13 @@ describe('profile', () => {
       }),
     );
     const user = show(ProfileSection);
-    await user.type(screen.getByLabelText('Bio'), 'Bonjour');
+    const bio = screen.getByLabelText('Bio');
+    // counted and cut in code points, as the service counts them
+    await user.click(bio);
+    await user.paste('😀'.repeat(200));
+    expect(screen.getByText('190/190 caractères')).toBeInTheDocument();
+    await user.clear(bio);
+    await user.type(bio, 'Bonjour');
     expect(screen.getByText('7/190 caractères')).toBeInTheDocument();
     const birthday = screen.getByLabelText('Date de naissance (optionnel)');
     const save = screen.getByRole('button', { name: 'Sauvegarder le profil' });
