@@ -14,8 +14,8 @@ test('sections by address, by click without new history entries, by search; Esca
   await page.goto('/settings?section=nowhere');
   await expect(section(page, 'Mon compte')).toBeVisible();
 
-  await page.goto('/friends');
   await page.goto('/settings');
+  const entries = await page.evaluate(() => history.length);
   await nav(page).getByRole('button', { name: 'Vie privée' }).click();
   await expect(page).toHaveURL(/\/settings\?section=privacy$/);
   await nav(page).getByRole('button', { name: 'Audio' }).click();
@@ -27,13 +27,13 @@ test('sections by address, by click without new history entries, by search; Esca
   await search.press('Enter');
   await expect(section(page, 'Sécurité')).toBeVisible();
   await expect(page).toHaveURL(/\/settings\?section=security$/);
+  expect(await page.evaluate(() => history.length), 'choosing sections adds no history entry').toBe(entries);
 
   await search.fill('zzz');
   await expect(nav(page).getByText('Aucun réglage pour « zzz »')).toBeVisible();
   await search.press('Escape');
   await expect(search).toHaveValue('');
   await search.press('Escape');
-  // three sections were chosen, yet one step back leaves the page
   await expect(page).toHaveURL(/\/friends$/);
 });
 

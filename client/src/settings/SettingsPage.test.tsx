@@ -51,6 +51,12 @@ describe('routing', () => {
   });
 });
 
+test('closing a page opened straight from its address goes to the friends list', async () => {
+  renderApp('/settings?section=privacy');
+  await user.click(await screen.findByRole('button', { name: 'Fermer les paramètres' }));
+  await waitFor(() => expect(currentPath.value).toBe('/friends'));
+});
+
 describe('search', () => {
   test('filters without headings, Enter opens the first match, Escape clears then leaves the box alone', async () => {
     renderApp('/settings?section=privacy');

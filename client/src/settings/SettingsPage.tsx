@@ -1,4 +1,4 @@
-import { Suspense, lazy, useEffect, useRef, useState, type ComponentType, type LazyExoticComponent } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useRef, useState, type ComponentType, type LazyExoticComponent } from 'react';
 import { useNavigate, useSearchParams } from 'react-router';
 import { useAuthStore } from '../core/session/authStore';
 import { APP_VERSION } from '../core/session/env';
@@ -46,6 +46,13 @@ export default function SettingsPage() {
   const matches = searchSections(query);
   const searching = query.trim() !== '';
 
+  // Opened straight from an address, the page has nothing to go back to: the friends list is home.
+  const leave = useCallback(() => {
+    const idx = (window.history.state as { idx?: number } | null)?.idx;
+    if (idx) navigate(-1);
+    else navigate('/friends', { replace: true });
+  }, [navigate]);
+
   const choose = (id: SectionId) => {
     setParams({ section: id }, { replace: true });
     setShowSection(true);
@@ -63,12 +70,12 @@ export default function SettingsPage() {
         query: queryRef.current,
       });
       if (action === 'clear-search') setQuery('');
-      else if (action === 'back') navigate(-1);
+      else if (action === 'back') leave();
     };
     // Capture phase: seen before a dialog's own handler can close it and hide that it was open.
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-  }, [navigate]);
+  }, [leave]);
 
   const View = SECTION_VIEWS[section];
   const listVisible = !narrow || !showSection;
@@ -81,7 +88,7 @@ export default function SettingsPage() {
         <nav className="qn-settings-nav" aria-label="Paramètres">
           <div className="qn-settings-nav__head">
             <h1>Paramètres</h1>
-            <button type="button" className="qn-settings-close" aria-label="Fermer les paramètres" onClick={() => navigate(-1)}>
+            <button type="button" className="qn-settings-close" aria-label="Fermer les paramètres" onClick={leave}>
               ✕
             </button>
           </div>
