@@ -2,6 +2,7 @@ import { readFile } from 'node:fs/promises';
 import jsQR from 'jsqr';
 import type { Browser, Page } from '@playwright/test';
 import { totpCode } from '../../devservice/src/domain/totp';
+import { auditRoute, describe as describeViolations, type AuditRow } from './axeAudit.mjs';
 import { DEMO_PASSWORD, expect, gatewayOpenSince, gatewaySerial, mail, settled, test } from './fixtures';
 
 test.describe.configure({ timeout: 120_000 });
@@ -267,4 +268,23 @@ test("bob deletes his account; alice, who owns servers, is refused and keeps her
   await expect(page.getByText(/serveurs dont tu es propriétaire/)).toBeVisible();
   await expect(page.getByRole('button', { name: 'Supprimer définitivement' })).toBeVisible();
   await expect(page).toHaveURL(/section=advanced/);
+});
+
+test('the account screens and the quick status popover pass the accessibility audit', async ({ page, signIn }) => {
+  const rows: AuditRow[] = [
+    { name: 'profil', path: '/settings?section=profile', shows: ['.qn-acc-banner'], signedIn: true },
+    { name: 'comptes connectés', path: '/settings?section=connected', shows: ['.qn-acc-item'], press: ['button[aria-label="Connecter GitHub"]'], signedIn: true },
+    { name: 'sécurité, activation', path: '/settings?section=security', shows: ['canvas[data-testid="totp-qr"]:not([hidden])'], press: ['section[aria-labelledby="qn-acc-2fa"] button.qn-acc-primary'], signedIn: true },
+    { name: 'sessions', path: '/settings?section=sessions', shows: ['[data-testid="session-row"]'], signedIn: true },
+    { name: 'connexions', path: '/settings?section=login_history', shows: ['.qn-acc-item'], signedIn: true },
+    { name: 'statistiques', path: '/settings?section=stats', shows: ['.qn-acc-tile'], signedIn: true },
+    { name: 'vie privée, export', path: '/settings?section=privacy', shows: ['#qn-acc-export'], signedIn: true },
+    { name: 'avancé, suppression', path: '/settings?section=advanced', shows: ['#qn-acc-danger ~ form'], press: ['#qn-acc-danger ~ div > button'], signedIn: true },
+    { name: 'statut rapide', path: '/friends', shows: ['.qn-sp'], press: ['.qn-ub-me'], signedIn: true },
+  ];
+  await signIn(page, 'alice');
+  for (const row of rows) {
+    const r = await auditRoute((expression) => page.evaluate(expression), row);
+    expect(describeViolations(r.violations), `${row.name}: violations`).toEqual([]);
+  }
 });

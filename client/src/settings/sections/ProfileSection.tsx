@@ -53,7 +53,7 @@ function Pictures({ user }: { user: User }) {
     <section className="qn-acc-card" aria-label="Images du profil">
       <h3>Bannière de profil</h3>
       <div className="qn-acc-banner" style={banner ? { backgroundImage: `url("${banner}")` } : undefined}>
-        <button type="button" className="qn-acc-banner-pick" aria-label="Choisir une bannière" onClick={() => bannerInput.current?.click()}>
+        <button type="button" className="qn-acc-banner-pick" aria-label={user.banner ? 'Changer la bannière' : undefined} onClick={() => bannerInput.current?.click()}>
           {!user.banner && 'Cliquer pour ajouter une bannière'}
         </button>
         {!!user.banner && (
