@@ -16,6 +16,7 @@ import SecuritySection from './SecuritySection';
 import SessionsSection from './SessionsSection';
 import StatsSection from './StatsSection';
 import { DeleteAccountCard } from './DeleteAccountCard';
+import { DataExportCard } from './DataExportCard';
 
 const server = mockService();
 const calls: { method: string; path: string; body: unknown }[] = [];
@@ -283,4 +284,46 @@ test('two-factor setup: digits only, six to confirm, back to idle once on', asyn
   expect(await screen.findByText('Activée — votre compte est protégé')).toBeInTheDocument();
   expect(screen.queryByText('JBSWY3DPEHPK3PXP')).not.toBeInTheDocument();
   expect(calls).toEqual([{ method: 'POST', path: '/api/auth/2fa/confirm', body: { code: '123456' } }]);
+});
+
+test('the password form needs both fields, keeps them on a refusal and clears on success', async () => {
+  let refuse = true;
+  server.use(
+    http.post('/api/auth/change-password', async ({ request }) => {
+      await record(request);
+      return refuse ? HttpResponse.json({ error: 'Ancien mot de passe incorrect' }, { status: 400 }) : HttpResponse.json({ ok: true });
+    }),
+  );
+  const user = show(AccountSection);
+  await user.click(screen.getByRole('button', { name: 'Modifier' }));
+  const change = screen.getByRole('button', { name: 'Changer le mot de passe' });
+  await user.type(screen.getByLabelText('Mot de passe actuel'), 'ancien-secret');
+  expect(change).toBeDisabled();
+  const fresh = screen.getByLabelText('Nouveau mot de passe');
+  await user.type(fresh, 'nouveau-secret');
+  expect(fresh).toHaveAttribute('type', 'password');
+  await user.click(screen.getAllByRole('button', { name: 'Afficher le mot de passe' })[1]!);
+  expect(fresh).toHaveAttribute('type', 'text');
+  await user.click(change);
+  expect(await screen.findByText('Ancien mot de passe incorrect')).toBeInTheDocument();
+  expect(fresh).toHaveValue('nouveau-secret');
+
+  refuse = false;
+  await user.click(change);
+  expect(await screen.findByText('Mot de passe modifié')).toBeInTheDocument();
+  expect(screen.queryByLabelText('Nouveau mot de passe')).not.toBeInTheDocument();
+  await user.click(screen.getByRole('button', { name: 'Modifier' }));
+  expect(screen.getByLabelText('Nouveau mot de passe')).toHaveValue('');
+  expect(calls.map((c) => c.body)).toEqual([
+    { old_password: 'ancien-secret', new_password: 'nouveau-secret' },
+    { old_password: 'ancien-secret', new_password: 'nouveau-secret' },
+  ]);
+});
+
+test('a failed export says so', async () => {
+  server.use(http.get('/api/users/me/data-export', () => HttpResponse.json({ error: 'Indisponible' }, { status: 503 })));
+  const user = show(DataExportCard);
+  await user.click(screen.getByRole('button', { name: 'Télécharger' }));
+  expect(await screen.findByText("Erreur lors de l'export")).toBeInTheDocument();
+  expect(screen.getByRole('button', { name: 'Télécharger' })).toBeEnabled();
 });
