@@ -61,7 +61,7 @@ export const ROUTES = [
   { name: '#annonces', path: '/servers/1/channels/8', shows: ['.qn-list-state, .qn-msg-content'], signedIn: true },
   { name: 'forum #entraide', path: '/servers/1/channels/9', shows: ['[aria-label="#entraide"]'], signedIn: true },
   { name: 'Salon vocal, avant d’y entrer', path: '/servers/1/channels/10', shows: ['.qn-voice-lobby'], signedIn: true },
-  { name: 'paramètres du serveur', path: '/servers/1/admin', shows: ['[aria-label="Administration du serveur"]'], signedIn: true },
+  { name: 'administration du serveur', path: '/servers/1/admin', shows: ['[role="tablist"][aria-label="Sections de l\'administration"]', '.qn-admin-body'], signedIn: true },
   { name: 'paramètres utilisateur', path: '/settings', shows: ['nav[aria-label="Paramètres"]'], signedIn: true },
 ];
 
