@@ -64,7 +64,7 @@ describe('search', () => {
     expect(screen.getByRole('heading', { name: 'Voix & Vidéo' })).toBeInTheDocument();
     await user.type(box, 'obs');
     expect(screen.queryByRole('heading', { name: 'Voix & Vidéo' })).not.toBeInTheDocument();
-    expect(screen.getByRole('navigation', { name: 'Paramètres' }).querySelectorAll('.qn-settings-item:not(.qn-settings-logout)')).toHaveLength(1);
+    expect(screen.getByRole('navigation', { name: 'Paramètres' }).querySelectorAll('.qn-prefs-item:not(.qn-prefs-logout)')).toHaveLength(1);
     await user.keyboard('{Enter}');
     await shownSection('Mode Streamer');
     expect(currentPath.value).toBe('/settings?section=streamer');

@@ -83,19 +83,19 @@ export default function SettingsPage() {
   const label = SECTIONS.find((s) => s.id === section)!.label;
 
   return (
-    <div className={`qn-settings-page${narrow ? ' qn-settings-page--narrow' : ''}`}>
+    <div className={`qn-prefs-page${narrow ? ' qn-prefs-page--narrow' : ''}`}>
       {listVisible && (
-        <nav className="qn-settings-nav" aria-label="Paramètres">
-          <div className="qn-settings-nav__head">
+        <nav className="qn-prefs-nav" aria-label="Paramètres">
+          <div className="qn-prefs-nav__head">
             <h1>Paramètres</h1>
-            <button type="button" className="qn-settings-close" aria-label="Fermer les paramètres" onClick={leave}>
+            <button type="button" className="qn-prefs-close" aria-label="Fermer les paramètres" onClick={leave}>
               ✕
             </button>
           </div>
           <input
             ref={searchRef}
             type="search"
-            className="qn-settings-search"
+            className="qn-prefs-search"
             placeholder="Rechercher un réglage"
             aria-label="Rechercher un réglage"
             value={query}
@@ -105,15 +105,15 @@ export default function SettingsPage() {
             }}
           />
           {matches.length === 0 ? (
-            <p className="qn-settings-nomatch">{noMatchText(query)}</p>
+            <p className="qn-prefs-nomatch">{noMatchText(query)}</p>
           ) : (
-            <ul className="qn-settings-list">
+            <ul className="qn-prefs-list">
               {matches.map((s) => (
                 <li key={s.id}>
-                  {!searching && s.group && <h2 className="qn-settings-group">{s.group}</h2>}
+                  {!searching && s.group && <h2 className="qn-prefs-group">{s.group}</h2>}
                   <button
                     type="button"
-                    className="qn-settings-item"
+                    className="qn-prefs-item"
                     aria-current={s.id === section && (!narrow || showSection) ? 'page' : undefined}
                     onClick={() => choose(s.id)}
                   >
@@ -126,7 +126,7 @@ export default function SettingsPage() {
           <hr />
           <button
             type="button"
-            className="qn-settings-item qn-settings-logout"
+            className="qn-prefs-item qn-prefs-logout"
             onClick={async () => {
               await logout();
               navigate('/login', { replace: true });
@@ -134,13 +134,13 @@ export default function SettingsPage() {
           >
             Déconnexion
           </button>
-          <p className="qn-settings-version">Quillnest v{APP_VERSION}</p>
+          <p className="qn-prefs-version">Quillnest v{APP_VERSION}</p>
         </nav>
       )}
       {sectionVisible && (
-        <main className="qn-settings-content" aria-label={label}>
+        <main className="qn-prefs-content" aria-label={label}>
           {narrow && (
-            <button type="button" className="qn-settings-back" onClick={() => setShowSection(false)}>
+            <button type="button" className="qn-prefs-back" onClick={() => setShowSection(false)}>
               ← Retour à la navigation des paramètres
             </button>
           )}
@@ -158,10 +158,10 @@ export default function SettingsPage() {
 
 function SectionCrash({ error, retry }: { error: Error; retry: () => void }) {
   return (
-    <div className="qn-settings-notice" role="alert">
+    <div className="qn-prefs-notice" role="alert">
       <p>Une erreur est survenue dans cette section.</p>
       <code>{error.message}</code>
-      <button type="button" className="qn-settings-button" onClick={retry}>
+      <button type="button" className="qn-prefs-button" onClick={retry}>
         Réessayer
       </button>
     </div>

@@ -15,7 +15,7 @@ export default function AccessibilitySection() {
   return (
     <>
       <h2>Accessibilité</h2>
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <SettingSwitch
           label="Réduire les animations"
           hint="Moins d'effets visuels et de transitions"
@@ -35,8 +35,8 @@ export default function AccessibilitySection() {
           }}
         />
       </div>
-      <div className="qn-settings-block">
-        <label className="qn-settings-field">
+      <div className="qn-prefs-block">
+        <label className="qn-prefs-field">
           Mode daltonisme
           <select value={form.colorblind_mode} onChange={(e) => update({ colorblind_mode: e.target.value })}>
             {COLORBLIND.map(([id, label]) => (

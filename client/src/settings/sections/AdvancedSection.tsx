@@ -23,18 +23,18 @@ export default function AdvancedSection() {
   return (
     <>
       <h2>Avancé</h2>
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <h3>Cache local</h3>
-        <button type="button" className="qn-settings-button" onClick={() => clearLocalCache()}>
+        <button type="button" className="qn-prefs-button" onClick={() => clearLocalCache()}>
           Vider le cache
         </button>
       </div>
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <h3>Informations de débogage</h3>
-        <p className="qn-settings-mono">UserID: {userId}</p>
-        <p className="qn-settings-mono">Version: {APP_VERSION}</p>
-        <p className="qn-settings-mono">UA: {navigator.userAgent.slice(0, 60)}...</p>
-        <button type="button" className="qn-settings-button" onClick={copyId}>
+        <p className="qn-prefs-mono">UserID: {userId}</p>
+        <p className="qn-prefs-mono">Version: {APP_VERSION}</p>
+        <p className="qn-prefs-mono">UA: {navigator.userAgent.slice(0, 60)}...</p>
+        <button type="button" className="qn-prefs-button" onClick={copyId}>
           Copier l'ID utilisateur
         </button>
       </div>

@@ -27,7 +27,7 @@ const COLORS: [keyof AppearanceForm & ('accent_color' | 'font_color' | 'bg_color
 
 function Choices({ legend, name, value, options, onChange }: { legend: string; name: string; value: string; options: readonly [string, string][]; onChange: (id: string) => void }) {
   return (
-    <fieldset className="qn-settings-block qn-appearance-choices">
+    <fieldset className="qn-prefs-block qn-appearance-choices">
       <legend>{legend}</legend>
       {options.map(([id, label]) => (
         <label key={id} className="qn-appearance-choice">
@@ -82,7 +82,7 @@ export default function AppearanceSection() {
   return (
     <>
       <h2>Apparence</h2>
-      <fieldset className="qn-settings-block">
+      <fieldset className="qn-prefs-block">
         <legend>Thème</legend>
         <div className="qn-theme-grid">
           {THEMES.map((t) => (
@@ -99,14 +99,14 @@ export default function AppearanceSection() {
         </div>
       </fieldset>
 
-      <fieldset className="qn-settings-block">
+      <fieldset className="qn-prefs-block">
         <legend>Police d'écriture</legend>
         <div className="qn-font-grid">
           {FONTS.map((f) => (
             <button
               key={f.label}
               type="button"
-              className="qn-settings-button"
+              className="qn-prefs-button"
               style={{ fontFamily: f.css }}
               aria-pressed={form.font_family === f.css}
               onClick={() => {
@@ -118,7 +118,7 @@ export default function AppearanceSection() {
             </button>
           ))}
         </div>
-        <label className="qn-settings-field">
+        <label className="qn-prefs-field">
           Taille de police — {form.font_size_px}px
           <input
             type="range"
@@ -134,16 +134,16 @@ export default function AppearanceSection() {
         </label>
       </fieldset>
 
-      <fieldset className="qn-settings-block">
+      <fieldset className="qn-prefs-block">
         <legend>Couleurs personnalisées</legend>
         {COLORS.map(([key, label]) => (
-          <div key={key} className="qn-settings-row">
+          <div key={key} className="qn-prefs-row">
             <label className="qn-appearance-color">
               <input type="color" value={form[key] || '#5865f2'} onChange={(e) => update({ [key]: e.target.value })} />
               {label}
             </label>
-            <span className="qn-settings-hint">{form[key] || 'défaut'}</span>
-            <button type="button" className="qn-settings-button" aria-label={`Réinitialiser : ${label}`} disabled={!form[key]} onClick={() => update({ [key]: '' })}>
+            <span className="qn-prefs-hint">{form[key] || 'défaut'}</span>
+            <button type="button" className="qn-prefs-button" aria-label={`Réinitialiser : ${label}`} disabled={!form[key]} onClick={() => update({ [key]: '' })}>
               Réinitialiser
             </button>
           </div>
@@ -163,12 +163,12 @@ export default function AppearanceSection() {
       <Choices legend="Mode d'affichage des messages" name="message_display" value={form.message_display} options={MESSAGE_DISPLAYS} onChange={(id) => update({ message_display: id })} />
       <Choices legend="Forme des avatars" name="avatar_shape" value={form.avatar_shape} options={AVATAR_SHAPES} onChange={(id) => update({ avatar_shape: id })} />
 
-      <div className="qn-settings-block">
-        <label className="qn-settings-field">
+      <div className="qn-prefs-block">
+        <label className="qn-prefs-field">
           Largeur de la barre latérale — {form.sidebar_width_px}px
           <input type="range" min={280} max={400} value={form.sidebar_width_px} onChange={(e) => update({ sidebar_width_px: Number(e.target.value) })} />
         </label>
-        <label className="qn-settings-field">
+        <label className="qn-prefs-field">
           Thème blocs de code
           <select value={form.code_theme} onChange={(e) => update({ code_theme: e.target.value })}>
             {CODE_THEMES.map((id) => (
@@ -180,7 +180,7 @@ export default function AppearanceSection() {
         </label>
       </div>
 
-      <fieldset className="qn-settings-block">
+      <fieldset className="qn-prefs-block">
         <legend>Options d'interface</legend>
         <label className="qn-appearance-choice">
           <input type="checkbox" checked={form.glassmorphism} onChange={(e) => update({ glassmorphism: e.target.checked })} />
@@ -192,7 +192,7 @@ export default function AppearanceSection() {
         </label>
       </fieldset>
 
-      <button type="button" className="qn-settings-button qn-settings-button--primary" disabled={saving} onClick={() => void save()}>
+      <button type="button" className="qn-prefs-button qn-prefs-button--primary" disabled={saving} onClick={() => void save()}>
         {saving ? 'Sauvegarde...' : "Sauvegarder l'apparence"}
       </button>
     </>

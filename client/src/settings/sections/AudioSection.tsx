@@ -50,9 +50,9 @@ function MicrophoneTest({ deviceId, onOpened }: { deviceId: string; onOpened: ()
   );
   const test = useTestStream(open, deviceId);
   return (
-    <div className="qn-settings-block">
+    <div className="qn-prefs-block">
       <h3 id="qn-mic-test">Test microphone</h3>
-      <div className="qn-settings-row">
+      <div className="qn-prefs-row">
         <div
           className="qn-meter"
           role="meter"
@@ -63,11 +63,11 @@ function MicrophoneTest({ deviceId, onOpened }: { deviceId: string; onOpened: ()
         >
           <div className="qn-meter__fill" style={{ width: `${level}%` }} />
         </div>
-        <button type="button" className="qn-settings-button" onClick={test.running ? test.stop : test.start}>
+        <button type="button" className="qn-prefs-button" onClick={test.running ? test.stop : test.start}>
           {test.running ? 'Arrêter' : 'Tester'}
         </button>
       </div>
-      {test.running && level === 0 && <p className="qn-settings-hint">Parlez pour voir le niveau...</p>}
+      {test.running && level === 0 && <p className="qn-prefs-hint">Parlez pour voir le niveau...</p>}
     </div>
   );
 }
@@ -75,7 +75,7 @@ function MicrophoneTest({ deviceId, onOpened }: { deviceId: string; onOpened: ()
 function NoiseSuppression() {
   const [on, setOn] = useState(() => localStorage.getItem('qn_noise_suppression') !== 'false');
   return (
-    <div className="qn-settings-block">
+    <div className="qn-prefs-block">
       <SettingSwitch
         label="Suppression de bruit"
         hint="Filtre le bruit de fond (ventilateur, clavier, ambiance)"
@@ -108,16 +108,16 @@ export default function AudioSection() {
   return (
     <>
       <h2>Audio</h2>
-      {permission === 'denied' && <p className="qn-settings-notice">Accès micro refusé. Autorisez dans les paramètres du navigateur.</p>}
+      {permission === 'denied' && <p className="qn-prefs-notice">Accès micro refusé. Autorisez dans les paramètres du navigateur.</p>}
       {permission === 'prompt' && (
-        <div className="qn-settings-notice qn-settings-row">
+        <div className="qn-prefs-notice qn-prefs-row">
           <span>Autorisation micro requise pour voir les périphériques.</span>
-          <button type="button" className="qn-settings-button qn-settings-button--primary" onClick={allow}>
+          <button type="button" className="qn-prefs-button qn-prefs-button--primary" onClick={allow}>
             Autoriser
           </button>
         </div>
       )}
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <DeviceSelect
           label="Périphérique d'entrée (Microphone)"
           devices={inputs}
@@ -129,7 +129,7 @@ export default function AudioSection() {
       </div>
       <MicrophoneTest deviceId={input} onOpened={refreshAll} />
       <NoiseSuppression />
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         {outputChoiceSupported() ? (
           <DeviceSelect
             label="Périphérique de sortie (Haut-parleurs)"
@@ -141,7 +141,7 @@ export default function AudioSection() {
             }}
           />
         ) : (
-          <p className="qn-settings-hint">Votre navigateur ne supporte pas la sélection de sortie audio.</p>
+          <p className="qn-prefs-hint">Votre navigateur ne supporte pas la sélection de sortie audio.</p>
         )}
       </div>
     </>

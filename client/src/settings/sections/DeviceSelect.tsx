@@ -14,8 +14,8 @@ export function DeviceSelect({ label, devices, value, onChange, refreshLabel, on
   // A stored device that is gone shows as the default rather than as a blank.
   const shown = devices.some((d) => d.deviceId === value) ? value : '';
   return (
-    <div className="qn-settings-row">
-      <label className="qn-settings-field qn-settings-grow">
+    <div className="qn-prefs-row">
+      <label className="qn-prefs-field qn-prefs-grow">
         {label}
         <select value={shown} onChange={(e) => onChange(e.target.value)}>
           <option value="">Défaut du système</option>
@@ -27,7 +27,7 @@ export function DeviceSelect({ label, devices, value, onChange, refreshLabel, on
         </select>
       </label>
       {onRefresh && (
-        <button type="button" className="qn-settings-button" onClick={onRefresh}>
+        <button type="button" className="qn-prefs-button" onClick={onRefresh}>
           {refreshLabel}
         </button>
       )}

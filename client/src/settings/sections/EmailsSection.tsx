@@ -29,7 +29,7 @@ export default function EmailsSection() {
   return (
     <>
       <h2>Emails</h2>
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <SettingSwitch
           label="Résumé email — DMs non lus"
           hint="Reçois un email si tu as des messages directs non lus depuis plus de 24h (au plus une fois par jour)"

@@ -83,30 +83,30 @@ export default function KeybindingsSection() {
   return (
     <>
       <h2>Raccourcis clavier</h2>
-      <p className="qn-settings-hint">Cliquez sur un raccourci pour le modifier, puis appuyez sur la nouvelle combinaison de touches.</p>
-      <ul className="qn-settings-block qn-keybindings">
+      <p className="qn-prefs-hint">Cliquez sur un raccourci pour le modifier, puis appuyez sur la nouvelle combinaison de touches.</p>
+      <ul className="qn-prefs-block qn-keybindings">
         {KEYBINDING_ACTIONS.map((b) => {
           const own = stored.get(b.action);
           const active = capturing === b.action;
           return (
-            <li key={b.action} className="qn-settings-row">
+            <li key={b.action} className="qn-prefs-row">
               <span>{b.label}</span>
               <span className="qn-keybindings__keys" data-key-capture={active ? '' : undefined}>
                 {active && (
-                  <span className="qn-settings-hint" aria-live="polite">
+                  <span className="qn-prefs-hint" aria-live="polite">
                     {combo ? `Combinaison : ${combo} — relâchez pour valider` : 'Appuyez sur la nouvelle combinaison... (Échap pour annuler)'}
                   </span>
                 )}
                 <button
                   type="button"
-                  className="qn-settings-button qn-settings-mono"
+                  className="qn-prefs-button qn-prefs-mono"
                   aria-label={active ? 'Annuler' : `${b.label} : ${shownCombo(own, b.default)}`}
                   onClick={() => setCapturing(active ? null : b.action)}
                 >
                   {active ? 'Annuler' : shownCombo(own, b.default)}
                 </button>
                 {own && !active && (
-                  <button type="button" className="qn-settings-button" onClick={() => reset(b.action)}>
+                  <button type="button" className="qn-prefs-button" onClick={() => reset(b.action)}>
                     Remettre par défaut ({b.default})
                   </button>
                 )}

@@ -18,10 +18,10 @@ export default function LanguageSection() {
   return (
     <>
       <h2>Langue & Région</h2>
-      <fieldset className="qn-settings-block qn-settings-choices">
+      <fieldset className="qn-prefs-block qn-prefs-choices">
         <legend>Langue de l'interface</legend>
         {LANGUAGES.map(([id, label]) => (
-          <label key={id} className="qn-settings-choice">
+          <label key={id} className="qn-prefs-choice">
             <input type="radio" name="language" value={id} checked={form.language === id} onChange={() => update({ language: id })} />
             {label}
           </label>

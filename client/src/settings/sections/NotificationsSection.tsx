@@ -31,24 +31,24 @@ function DesktopNotifications() {
     }
   };
   return (
-    <div className="qn-settings-block">
+    <div className="qn-prefs-block">
       <h3>Notifications bureau</h3>
-      {permission === 'unsupported' && <p className="qn-settings-hint">Non supporté par ce navigateur.</p>}
+      {permission === 'unsupported' && <p className="qn-prefs-hint">Non supporté par ce navigateur.</p>}
       {permission === 'granted' && (
-        <div className="qn-settings-row">
+        <div className="qn-prefs-row">
           <span>Activées</span>
-          <button type="button" className="qn-settings-button" onClick={test}>
+          <button type="button" className="qn-prefs-button" onClick={test}>
             Tester
           </button>
         </div>
       )}
       {permission === 'default' && (
-        <button type="button" className="qn-settings-button qn-settings-button--primary" onClick={ask}>
+        <button type="button" className="qn-prefs-button qn-prefs-button--primary" onClick={ask}>
           Activer les notifications bureau
         </button>
       )}
       {permission === 'denied' && (
-        <p className="qn-settings-hint">Permission refusée. Modifie les paramètres de ton navigateur pour les activer.</p>
+        <p className="qn-prefs-hint">Permission refusée. Modifie les paramètres de ton navigateur pour les activer.</p>
       )}
     </div>
   );
@@ -61,11 +61,11 @@ function SoundCues() {
     setOn(next);
   };
   return (
-    <div className="qn-settings-block">
-      <div className="qn-settings-row">
+    <div className="qn-prefs-block">
+      <div className="qn-prefs-row">
         <SettingSwitch label="Sons de notification" hint="Sons pour les messages, mentions et appels entrants" checked={on} onChange={toggle} />
         {on && (
-          <button type="button" className="qn-settings-button" onClick={() => playCue('mention')}>
+          <button type="button" className="qn-prefs-button" onClick={() => playCue('mention')}>
             Tester
           </button>
         )}
@@ -83,7 +83,7 @@ export default function NotificationsSection() {
       <h2>Notifications</h2>
       <DesktopNotifications />
       <SoundCues />
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <SettingSwitch
           label="Heures silencieuses"
           hint="Aucune notification pendant cette plage"
@@ -91,12 +91,12 @@ export default function NotificationsSection() {
           onChange={(quiet_hours_enabled) => update({ quiet_hours_enabled })}
         />
         {form.quiet_hours_enabled && (
-          <div className="qn-settings-row">
-            <label className="qn-settings-field">
+          <div className="qn-prefs-row">
+            <label className="qn-prefs-field">
               Début
               <input type="time" value={form.quiet_hours_start} onChange={(e) => update({ quiet_hours_start: e.target.value })} />
             </label>
-            <label className="qn-settings-field">
+            <label className="qn-prefs-field">
               Fin
               <input type="time" value={form.quiet_hours_end} onChange={(e) => update({ quiet_hours_end: e.target.value })} />
             </label>

@@ -46,7 +46,7 @@ export default function PrivacySection() {
   return (
     <>
       <h2>Vie privée</h2>
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <SettingSwitch
           label="Afficher mon statut en ligne"
           hint="Les autres peuvent voir si vous êtes connecté"
@@ -60,9 +60,9 @@ export default function PrivacySection() {
           onChange={(dm_from_all) => update({ dm_from_all })}
         />
       </div>
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         {CHOICES.map((c) => (
-          <label key={c.field} className="qn-settings-field">
+          <label key={c.field} className="qn-prefs-field">
             {c.label}
             <select value={form[c.field]} onChange={(e) => update({ [c.field]: e.target.value })}>
               {c.options.map(([value, text]) => (

@@ -9,10 +9,10 @@ interface Props {
 /** A labelled on/off switch with its explanation below the label. */
 export function SettingSwitch({ label, hint, checked, onChange, disabled }: Props) {
   return (
-    <label className="qn-settings-row qn-settings-switch">
+    <label className="qn-prefs-row qn-prefs-switch">
       <span>
-        <span className="qn-settings-switch__label">{label}</span>
-        {hint && <span className="qn-settings-hint">{hint}</span>}
+        <span className="qn-prefs-switch__label">{label}</span>
+        {hint && <span className="qn-prefs-hint">{hint}</span>}
       </span>
       <input type="checkbox" role="switch" checked={checked} disabled={disabled} onChange={(e) => onChange(e.target.checked)} />
     </label>

@@ -11,7 +11,7 @@ export default function StreamerSection() {
   return (
     <>
       <h2>Mode Streamer</h2>
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <SettingSwitch
           label=" Mode Streamer"
           hint="Masque les informations sensibles à l'écran"

@@ -29,7 +29,7 @@ export default function TextDisplaySection() {
     <>
       <h2>Texte & Affichage</h2>
       {CHOICES.map(([field, legend, options]) => (
-        <fieldset key={field} className="qn-settings-block qn-appearance-choices">
+        <fieldset key={field} className="qn-prefs-block qn-appearance-choices">
           <legend>{legend}</legend>
           {options.map(([id, label]) => (
             <label key={id} className="qn-appearance-choice">
@@ -39,8 +39,8 @@ export default function TextDisplaySection() {
           ))}
         </fieldset>
       ))}
-      <div className="qn-settings-block">
-        <label className="qn-settings-field">
+      <div className="qn-prefs-block">
+        <label className="qn-prefs-field">
           Délai de regroupement des messages — {form.message_grouping_minutes} min
           <input type="range" min={1} max={30} value={form.message_grouping_minutes} onChange={(e) => update({ message_grouping_minutes: Number(e.target.value) })} />
         </label>

@@ -43,36 +43,36 @@ export default function VideoSection() {
     <>
       <h2>Vidéo</h2>
       {permission === 'denied' && (
-        <div className="qn-settings-notice">
+        <div className="qn-prefs-notice">
           <strong>Accès caméra refusé</strong>
-          <p className="qn-settings-hint">Autorisez la caméra dans les paramètres de votre navigateur.</p>
+          <p className="qn-prefs-hint">Autorisez la caméra dans les paramètres de votre navigateur.</p>
         </div>
       )}
       {permission === 'prompt' && (
-        <div className="qn-settings-notice qn-settings-row">
+        <div className="qn-prefs-notice qn-prefs-row">
           <span>
             <strong>Accès caméra requis</strong>
-            <span className="qn-settings-hint">Cliquez pour autoriser Quillnest à accéder à votre caméra.</span>
+            <span className="qn-prefs-hint">Cliquez pour autoriser Quillnest à accéder à votre caméra.</span>
           </span>
-          <button type="button" className="qn-settings-button qn-settings-button--primary" onClick={allow}>
+          <button type="button" className="qn-prefs-button qn-prefs-button--primary" onClick={allow}>
             Autoriser
           </button>
         </div>
       )}
-      <div className="qn-settings-block">
+      <div className="qn-prefs-block">
         <DeviceSelect label="Caméra" devices={cameras} value={camera} onChange={setCamera} refreshLabel="Actualiser la liste" onRefresh={() => void refresh()} />
       </div>
-      <div className="qn-settings-block">
-        <div className="qn-settings-row">
+      <div className="qn-prefs-block">
+        <div className="qn-prefs-row">
           <h3>Aperçu caméra</h3>
-          <button type="button" className="qn-settings-button" onClick={preview.running ? preview.stop : preview.start}>
+          <button type="button" className="qn-prefs-button" onClick={preview.running ? preview.stop : preview.start}>
             {preview.running ? 'Arrêter' : 'Aperçu'}
           </button>
         </div>
         {stream ? (
           <video ref={videoRef} className="qn-camera-preview" aria-label="Aperçu caméra" muted autoPlay playsInline />
         ) : (
-          <p className="qn-settings-hint">Cliquez sur Aperçu pour tester votre caméra</p>
+          <p className="qn-prefs-hint">Cliquez sur Aperçu pour tester votre caméra</p>
         )}
       </div>
     </>
