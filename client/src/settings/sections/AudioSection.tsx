@@ -82,7 +82,8 @@ function NoiseSuppression() {
         checked={on}
         onChange={(next) => {
           setOn(next);
-          void useVoiceStore.getState().setNoiseSuppressionEnabled(next);
+          // the choice is stored before anything can fail; a live chain that cannot be rebuilt keeps the old one
+          useVoiceStore.getState().setNoiseSuppressionEnabled(next).catch(() => {});
         }}
       />
     </div>
