@@ -12,6 +12,7 @@ import { countBadge } from '../shared/countBadge';
 import { mentionsQuery } from '../messaging';
 import { useVoiceStore } from '../voice';
 import { STATUS_LABELS, userBarLine } from './userBarModel';
+import { ActivityPanelHost } from './ActivityPanelHost';
 import './UserBar.css';
 
 // Both popovers load on first use: the bar itself is on the first-load path.
@@ -147,6 +148,7 @@ export function UserBar() {
         <Link to="/settings" className="qn-ub-icon" title="Paramètres (Ctrl+,)" aria-label="Paramètres">
           <Settings size={18} aria-hidden="true" />
         </Link>
+        <ActivityPanelHost event={ACTIVITY_TOGGLE_EVENT} />
       </div>
     </div>
   );

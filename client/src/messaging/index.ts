@@ -1,5 +1,5 @@
 // The messaging feature as other features see it.
-export { messageKeys } from './queryKeys';
+export { messageKeys, dialogKeys } from './queryKeys';
 export { useUserSettings, userSettingsQuery, firstPageQuery, mentionsQuery } from './queries';
 export { useDraftsStore } from './draftsStore';
 export { useMessageStore, type Message, type Attachment } from './messageStore';
