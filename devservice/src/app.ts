@@ -47,6 +47,7 @@ import { accountRoutes } from './routes/account.js';
 import { serverSettingsRoutes } from './routes/serverSettings.js';
 import { roleRoutes } from './routes/roles.js';
 import { voiceRoutes } from './routes/voice.js';
+import { discoveryRoutes } from './routes/discovery.js';
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const apiPath = (url: string) => url.replace(/^\/api/, '').split('?')[0] ?? '';
@@ -115,6 +116,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       ticketRoutes(api, ctx);
       feedRoutes(api, ctx);
       statsRoutes(api, ctx);
+      discoveryRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },

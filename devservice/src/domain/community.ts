@@ -18,6 +18,8 @@ export interface ServerRec {
   welcome_message: string | null;
   is_public: boolean;
   server_category: string | null;
+  /** shown on the discovery page */
+  tags: string[];
   system_channel_id: string | null;
   rules_channel_id: string | null;
   afk_channel_id: string | null;
@@ -249,6 +251,7 @@ export function addServer(state: Scope, input: { name: string; owner_id: string;
     welcome_message: null,
     is_public: false,
     server_category: null,
+    tags: [],
     system_channel_id: null,
     rules_channel_id: null,
     afk_channel_id: null,

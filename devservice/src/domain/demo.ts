@@ -6,6 +6,7 @@ import { seedDirect } from './demoDirect.js';
 import { seedThreadsAndForum } from './demoThreads.js';
 import { storeUpload } from './uploads.js';
 import { addCategory, addChannel, addInvite, addMember, addRole, addServer } from './community.js';
+import { addMessage } from './chat.js';
 import { PERM } from './permissions.js';
 import { addServerEvent } from './serverEvents.js';
 
@@ -31,10 +32,12 @@ export function seedDemo(state: State): State {
     backup_codes: [CAROL_BACKUP_CODE],
   });
   state.users.settings.set('1', { interface_density: 'normal' });
+  state.users.byId.get('1')!.is_admin = true;
   seedCafe(state);
   seedDirect(state);
   // Last, so the records above keep the ids they had before it.
   seedGameNight(state, '1');
+  seedBookClub(state);
   return state;
 }
 
@@ -55,6 +58,24 @@ function seedCafe(state: State) {
   addInvite(state, { server_id: server.id, inviter_id: '1', code: CAFE_INVITE });
   seedComposerDemo(state, server.id);
   seedThreadsAndForum(state, server.id, '7', '9');
+}
+
+/** Invite code of carol's public server, listed in the README. */
+export const CLUB_INVITE = 'club-lecture';
+
+/** carol's public server, found on the discovery pages; alice and bob are not members. */
+function seedBookClub(state: State) {
+  const server = addServer(state, { name: 'Club Lecture', owner_id: '3' });
+  Object.assign(server, {
+    description: 'Un club de lecture : romans, essais et bandes dessinées, une lecture commune par mois.',
+    is_public: true,
+    server_category: 'community',
+    tags: ['lecture', 'livres', 'discussion'],
+  });
+  const livres = addChannel(state, { server_id: server.id, name: 'livres', type: 'text' });
+  server.system_channel_id = livres.id;
+  addMessage(state, { server_id: server.id, channel_id: livres.id, author_id: '3', content: 'Bienvenue au club ! Ce mois-ci : « Le Petit Prince ».' });
+  addInvite(state, { server_id: server.id, inviter_id: '3', code: CLUB_INVITE });
 }
 
 /** alice's game night, a week from today at 20:00 local time, with nobody signed up yet. */

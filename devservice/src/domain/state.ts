@@ -1,3 +1,4 @@
+import { createActivity, type Activity } from './activity.js';
 import { createChat, type Chat } from './chat.js';
 import { createCodes, type Codes } from './codes.js';
 import { createCommunity, type Community } from './community.js';
@@ -72,6 +73,8 @@ export interface State {
   feeds: Feeds;
   /** when each user was last seen (statistics) */
   presence: Presence;
+  /** server joins and pins for the activity page */
+  activity: Activity;
 }
 
 export function createState(): State {
@@ -103,5 +106,6 @@ export function createState(): State {
     tickets: createTickets(),
     feeds: createFeeds(),
     presence: createPresence(),
+    activity: createActivity(),
   };
 }

@@ -22,6 +22,8 @@ export interface User {
   backup_codes: string[];
   /** a second factor being set up: in force only once a code of it is confirmed */
   totp_pending: { secret: string; backup_codes: string[] } | null;
+  /** may read the service-wide statistics */
+  is_admin: boolean;
   created_at: string;
 }
 
@@ -73,6 +75,7 @@ export function addUser(state: Scope, input: NewUser): User {
     totp_secret: input.totp_secret ?? null,
     backup_codes: (input.backup_codes ?? []).map((c) => sha256(c.toLowerCase())),
     totp_pending: null,
+    is_admin: false,
     created_at: new Date().toISOString(),
   };
   state.users.byId.set(id, user);
@@ -110,6 +113,7 @@ export function publicSelf(user: User) {
     custom_status_emoji: user.custom_status_emoji,
     focus_mode: user.focus_mode,
     totp_enabled: user.totp_secret !== null,
+    is_admin: user.is_admin,
     created_at: user.created_at,
   };
 }

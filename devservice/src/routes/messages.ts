@@ -3,6 +3,7 @@ import { canAnyIn, channelOfServer, requirePost } from '../domain/access.js';
 import { channelMessages, messageView, postMessage, recordEdit, removeMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
 import { isMember, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { recordActivity } from '../domain/activity.js';
 import { automodOf, recordAudit } from '../domain/moderation.js';
 import { enforceAutomod } from '../domain/moderationAutomod.js';
 import { publishToChannel } from '../domain/events.js';
@@ -153,6 +154,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
       msg.pinned = pinned;
       const author = st().users.byId.get(msg.author_id)?.username ?? null;
       recordAudit(st(), ch.server_id, user.id, pinned ? 'MESSAGE_PIN' : 'MESSAGE_UNPIN', { target_id: msg.id, target_name: author, details: { canal: `#${ch.name}` } });
+      if (pinned) recordActivity(st(), { type: 'message_pin', actor_id: user.id, server_id: ch.server_id, channel_id: ch.id });
       publishToChannel(ch.id, { type: 'MESSAGE_PIN_UPDATE', channel_id: ch.id, message_id: msg.id, pinned });
     }
     return reply.status(204).send();

@@ -17,6 +17,7 @@ import {
   type InviteRec,
 } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { recordActivity } from '../domain/activity.js';
 import { recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
@@ -216,6 +217,7 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
       addMember(st(), server.id, user.id);
       if (!inv.vanity) inv.uses += 1;
       recordAudit(st(), server.id, user.id, 'MEMBER_JOIN', { details: { invitation: inv.code } });
+      recordActivity(st(), { type: 'server_join', actor_id: user.id, server_id: server.id, channel_id: null });
       toMembers(server.id, { type: 'MEMBER_JOIN', server_id: server.id, user_id: user.id, username: user.username });
       publish([user.id], { type: 'SERVER_UPDATE', server_id: server.id });
     }
