@@ -1,12 +1,19 @@
 import type { FastifyInstance } from 'fastify';
-import { membersOf } from '../domain/community.js';
+import { canSeeChannel } from '../domain/access.js';
+import { channelMessages } from '../domain/chat.js';
+import { channelsOf, membersOf, TEXT_LIKE } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
+import { friendIds } from '../domain/friends.js';
+import { checkQuery, fold } from '../domain/search.js';
 import { SERVER_CATEGORIES } from '../domain/serverAdmin.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { query } from '../http/request.js';
 
-/** Public servers anyone signed in may find and join. */
+const SEARCH_MESSAGES = 20;
+const SEARCH_OTHERS = 10;
+
+/** Public servers anyone signed in may find and join, and the quick search over what the caller may read. */
 export function discoveryRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
 
@@ -31,5 +38,44 @@ export function discoveryRoutes(app: FastifyInstance, ctx: Ctx) {
         tags: s.tags,
         created_at: s.created_at,
       }));
+  });
+
+  // Only the caller's servers and the channels they see there; people they share a server or a friendship with.
+  app.get('/search', async (req) => {
+    const user = currentUser(ctx, req);
+    const checked = checkQuery(query(req).q);
+    if ('error' in checked) throw fail(400, checked.error);
+    const needle = fold(checked.q);
+    const now = Date.now();
+    const servers = [...st().community.servers.values()].filter((s) => membersOf(st(), s.id).has(user.id));
+    const channels = servers.flatMap((s) => channelsOf(st(), s.id).filter((c) => canSeeChannel(st(), user.id, c.id)).map((c) => ({ c, s })));
+    const messages = channels
+      .filter(({ c }) => TEXT_LIKE.includes(c.type))
+      .flatMap(({ c }) => channelMessages(st(), c.id).filter((m) => (m.expires_at === null || Date.parse(m.expires_at) > now) && fold(m.content ?? '').includes(needle)).map((m) => ({ m, c })))
+      .sort((a, b) => b.m.created_at.localeCompare(a.m.created_at))
+      .slice(0, SEARCH_MESSAGES)
+      .map(({ m, c }) => ({
+        id: m.id,
+        server_id: c.server_id,
+        channel_id: c.id,
+        channel_name: c.name,
+        author_id: m.author_id,
+        author_username: st().users.byId.get(m.author_id)?.username ?? 'inconnu',
+        content: m.content,
+        created_at: m.created_at,
+      }));
+    const known = new Set<string>([user.id, ...friendIds(st(), user.id)]);
+    for (const s of servers) for (const id of membersOf(st(), s.id).keys()) known.add(id);
+    const users = [...known]
+      .map((id) => st().users.byId.get(id))
+      .filter((u) => u !== undefined && fold(u.username).includes(needle))
+      .sort((a, b) => a!.username.localeCompare(b!.username))
+      .slice(0, SEARCH_OTHERS)
+      .map((u) => ({ id: u!.id, username: u!.username, avatar: u!.avatar, status: u!.status === 'invisible' ? 'offline' : u!.status }));
+    const found = channels
+      .filter(({ c }) => fold(c.name).includes(needle))
+      .slice(0, SEARCH_OTHERS)
+      .map(({ c, s }) => ({ id: c.id, name: c.name, type: c.type, server_id: s.id, server_name: s.name }));
+    return { messages, users, channels: found };
   });
 }

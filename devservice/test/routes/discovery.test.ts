@@ -1,4 +1,7 @@
 import { describe, expect, test } from 'vitest';
+import { addMessage } from '../../src/domain/chat.js';
+import { addChannel, rolesOf } from '../../src/domain/community.js';
+import { PERM } from '../../src/domain/permissions.js';
 import { recordEvents, signedInTrio, type Call } from '../helpers.js';
 
 /** The trio plus carol, who owns the public "Club Lecture". */
@@ -85,3 +88,53 @@ describe('joining a public server', () => {
   });
 });
 
+
+describe('quick search', () => {
+  /** dave joins Quillnest Café, which gets `coulisses`, hidden from @everyone; erin shares nothing with anyone. */
+  async function fixture() {
+    const s = await withCarol();
+    await s.dave('POST', '/servers/join/quillnest-cafe');
+    await s.call('POST', '/__test/seed/users', { body: { users: [{ username: 'erin', email: 'erin@quillnest.test', password: 'quillnest-demo' }] } });
+    const state = s.ctx.state;
+    const hidden = addChannel(state, { server_id: '1', name: 'coulisses', type: 'text' });
+    const everyone = rolesOf(state, '1').find((r) => r.is_everyone)!;
+    state.community.overrides.set(hidden.id, new Map([[everyone.id, { target_id: everyone.id, target_type: 'role' as const, allow: 0, deny: 2 ** PERM.VIEW_CHANNEL }]]));
+    addMessage(state, { server_id: '1', channel_id: hidden.id, author_id: '1', content: 'Réunion secrète jeudi' });
+    return s;
+  }
+  type Who = 'alice' | 'carol' | 'dave';
+  const names = (rows: { name?: string; username?: string; content?: string }[]) => rows.map((r) => r.name ?? r.username ?? r.content);
+
+  test.each<[string, Who, string, string[], string[], string[]]>([
+    ['a word only in Club Lecture, not a member', 'alice', 'petit prince', [], [], []],
+    ['the same word, as a member', 'carol', 'PETIT PRINCE', ['Bienvenue au club ! Ce mois-ci : « Le Petit Prince ».'], [], []],
+    ['another server’s channel name', 'alice', 'livres', [], [], []],
+    ['a channel name, as a member', 'carol', 'LIVRES', [], [], ['livres']],
+    ['a hidden channel, for its owner (accents ignored)', 'alice', 'secrete', ['Réunion secrète jeudi'], [], []],
+    ['a hidden channel, for a member without the right', 'dave', 'secrète', [], [], []],
+    ['a hidden channel’s name, for that member', 'dave', 'coulisses', [], [], []],
+    ['people sharing a server', 'dave', 'car', [], ['carol'], []],
+    ['someone sharing nothing', 'alice', 'erin', [], [], []],
+  ])('%s', async (_, who, q, messages, users, channels) => {
+    const s = await fixture();
+    const ask = who === 'carol' ? s.carol : s[who];
+    const res = await ask('GET', `/search?q=${encodeURIComponent(q)}`);
+    expect(res.status).toBe(200);
+    expect([names(res.json.messages), names(res.json.users), names(res.json.channels)]).toEqual([messages, users, channels]);
+  });
+
+  test('results carry where they are; an invisible user shows offline', async () => {
+    const s = await fixture();
+    s.ctx.state.users.byId.get('3')!.status = 'invisible';
+    const res = (await s.alice('GET', '/search?q=ca')).json;
+    expect(res.users).toContainEqual({ id: '3', username: 'carol', avatar: null, status: 'offline' });
+    expect(res.channels).toContainEqual(expect.objectContaining({ name: 'Salon vocal', server_id: '1', server_name: 'Quillnest Café' }));
+    const msg = (await s.alice('GET', '/search?q=secrète')).json.messages[0];
+    expect(msg).toMatchObject({ server_id: '1', channel_name: 'coulisses', author_username: 'alice' });
+  });
+
+  test.each(['', 'a', '  a  '])('query %j is too short', async (q) => {
+    const s = await fixture();
+    expect(await s.alice('GET', `/search?q=${encodeURIComponent(q)}`)).toMatchObject({ status: 400, json: { error: 'Requête trop courte' } });
+  });
+});
