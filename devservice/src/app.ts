@@ -48,6 +48,7 @@ import { serverSettingsRoutes } from './routes/serverSettings.js';
 import { roleRoutes } from './routes/roles.js';
 import { voiceRoutes } from './routes/voice.js';
 import { discoveryRoutes } from './routes/discovery.js';
+import { activityRoutes } from './routes/activity.js';
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 const apiPath = (url: string) => url.replace(/^\/api/, '').split('?')[0] ?? '';
@@ -117,6 +118,7 @@ export async function buildApp(partial: Partial<Options> = {}): Promise<{ app: F
       feedRoutes(api, ctx);
       statsRoutes(api, ctx);
       discoveryRoutes(api, ctx);
+      activityRoutes(api, ctx);
       api.all('/*', async (_req, reply) => reply.status(404).send({ error: 'Introuvable' }));
     },
     { prefix: '/api' },

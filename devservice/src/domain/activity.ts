@@ -1,6 +1,7 @@
 // What happened in servers, for the activity page: joins and pins, each shown only to those allowed to see it.
 import { canSeeChannel } from './access.js';
-import { isMember, type Community } from './community.js';
+import type { Chat } from './chat.js';
+import { channelsOf, isMember, TEXT_LIKE, type Community } from './community.js';
 import { areFriends, type Friends } from './friends.js';
 import type { Ids } from './ids.js';
 import type { Users } from './users.js';
@@ -77,4 +78,46 @@ export function activityPage(state: Reader, viewerId: string, offset: number, li
     });
   }
   return items;
+}
+
+type PanelReader = Reader & { chat: Chat };
+
+/** A mention of this user in a text: `@name` as a whole word, in any case, or `<@id>`. */
+export function mentions(content: string, user: { id: string; username: string }): boolean {
+  if (content.includes(`<@${user.id}>`)) return true;
+  const name = user.username.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  return new RegExp(`(^|[^\\p{L}\\p{N}_])@${name}(?![\\p{L}\\p{N}_])`, 'iu').test(content);
+}
+
+/**
+ * The side panel's recent events, newest first: messages of others in the channels the viewer sees (a
+ * `mention` when it names them) and others' reactions to the viewer's messages. Reactions keep no time of
+ * their own, so they are placed at their message's.
+ */
+export function recentEvents(state: PanelReader, viewerId: string, limit: number, now = Date.now()) {
+  const viewer = state.users.byId.get(viewerId);
+  if (!viewer) return [];
+  const who = (id: string) => {
+    const u = state.users.byId.get(id);
+    return { id, username: u?.username ?? null, avatar: u?.avatar ?? null };
+  };
+  const items = [];
+  for (const server of state.community.servers.values()) {
+    if (!isMember(state, server.id, viewerId)) continue;
+    for (const ch of channelsOf(state, server.id)) {
+      if (!TEXT_LIKE.includes(ch.type) || !canSeeChannel(state, viewerId, ch.id)) continue;
+      for (const m of state.chat.byChannel.get(ch.id) ?? []) {
+        if (m.expires_at !== null && Date.parse(m.expires_at) <= now) continue;
+        const place = { server_id: server.id, channel_id: ch.id, channel_name: ch.name, message_id: m.id, content: m.content ?? '', timestamp: m.created_at };
+        if (m.author_id !== viewerId) {
+          items.push({ id: m.id, type: mentions(m.content ?? '', viewer) ? 'mention' : 'message', user: who(m.author_id), ...place });
+          continue;
+        }
+        for (const [emoji, users] of m.reactions) {
+          for (const uid of users) if (uid !== viewerId) items.push({ id: `${m.id}:${emoji}:${uid}`, type: 'reaction', emoji, user: who(uid), ...place });
+        }
+      }
+    }
+  }
+  return items.sort((a, b) => b.timestamp.localeCompare(a.timestamp) || b.id.localeCompare(a.id)).slice(0, limit);
 }

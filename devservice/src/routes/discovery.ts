@@ -1,14 +1,14 @@
 import type { FastifyInstance } from 'fastify';
 import { canSeeChannel } from '../domain/access.js';
 import { channelMessages } from '../domain/chat.js';
-import { channelsOf, membersOf, TEXT_LIKE } from '../domain/community.js';
+import { channelsOf, membersOf, rolesOf, TEXT_LIKE } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { friendIds } from '../domain/friends.js';
 import { checkQuery, fold } from '../domain/search.js';
 import { SERVER_CATEGORIES } from '../domain/serverAdmin.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
-import { query } from '../http/request.js';
+import { params, query } from '../http/request.js';
 
 const SEARCH_MESSAGES = 20;
 const SEARCH_OTHERS = 10;
@@ -77,5 +77,22 @@ export function discoveryRoutes(app: FastifyInstance, ctx: Ctx) {
       .slice(0, SEARCH_OTHERS)
       .map(({ c, s }) => ({ id: c.id, name: c.name, type: c.type, server_id: s.id, server_name: s.name }));
     return { messages, users, channels: found };
+  });
+
+  // Servers both belong to, with the viewed user's roles there (not @everyone).
+  app.get('/users/:uid/mutual-servers', async (req) => {
+    const user = currentUser(ctx, req);
+    const uid = params(req).uid ?? '';
+    if (!st().users.byId.has(uid)) throw fail(404, 'Utilisateur introuvable');
+    return [...st().community.servers.values()]
+      .filter((s) => membersOf(st(), s.id).has(user.id) && membersOf(st(), s.id).has(uid))
+      .map((s) => {
+        const roleIds = membersOf(st(), s.id).get(uid)!.role_ids;
+        const member_role_names = rolesOf(st(), s.id)
+          .filter((r) => !r.is_everyone && roleIds.includes(r.id))
+          .sort((a, b) => b.position - a.position)
+          .map((r) => r.name);
+        return { id: s.id, name: s.name, icon: s.icon, member_role_names };
+      });
   });
 }

@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { mentions, recordActivity } from '../../src/domain/activity.js';
 import { addMessage } from '../../src/domain/chat.js';
 import { addChannel, rolesOf } from '../../src/domain/community.js';
 import { PERM } from '../../src/domain/permissions.js';
@@ -136,5 +137,118 @@ describe('quick search', () => {
   test.each(['', 'a', '  a  '])('query %j is too short', async (q) => {
     const s = await fixture();
     expect(await s.alice('GET', `/search?q=${encodeURIComponent(q)}`)).toMatchObject({ status: 400, json: { error: 'Requête trop courte' } });
+  });
+});
+
+describe('mutual servers', () => {
+  test.each<[string, 'alice' | 'bob', string, { name: string; member_role_names: string[] }[]]>([
+    ['bob, a moderator of alice’s server', 'alice', '2', [{ name: 'Quillnest Café', member_role_names: ['Modérateur'] }]],
+    ['carol, a plain member (no @everyone)', 'alice', '3', [{ name: 'Quillnest Café', member_role_names: [] }]],
+    ['carol’s own public server is not shared with bob', 'bob', '3', [{ name: 'Quillnest Café', member_role_names: [] }]],
+  ])('%s', async (_, who, uid, expected) => {
+    const s = await withCarol();
+    expect((await s[who]('GET', `/users/${uid}/mutual-servers`)).json).toEqual(expected.map((e) => expect.objectContaining(e)));
+  });
+
+  test('a server joined is shared from then on; an unknown user is 404', async () => {
+    const s = await withCarol();
+    await s.bob('POST', '/servers/join/club-lecture');
+    expect((await s.carol('GET', '/users/2/mutual-servers')).json.map((x: { name: string }) => x.name)).toEqual(['Quillnest Café', 'Club Lecture']);
+    expect((await s.dave('GET', '/users/2/mutual-servers')).json).toEqual([]);
+    expect((await s.alice('GET', '/users/999/mutual-servers')).status).toBe(404);
+  });
+
+  test('another user’s profile has no e-mail and shows invisible as offline', async () => {
+    const s = await withCarol();
+    s.ctx.state.users.byId.get('2')!.status = 'invisible';
+    const profile = (await s.alice('GET', '/users/2')).json;
+    expect(profile).toMatchObject({ username: 'bob', status: 'offline' });
+    expect(JSON.stringify(profile)).not.toContain('@quillnest.test');
+  });
+});
+
+describe('activity page', () => {
+  const page = (ask: Call, qs = 'offset=0&limit=20') => ask('GET', `/activity-feed?${qs}`).then((r) => r.json);
+  const lines = (items: { type: string; actor: { username: string }; server: { name: string } | null }[]) =>
+    items.map((i) => `${i.type} ${i.actor.username} ${i.server?.name}`);
+
+  // bob joins Club Lecture: carol is a member there, alice is his friend, dave is neither.
+  test.each<[string, string[], string[], string[]]>([
+    ['everyone', ['server_join bob Club Lecture'], ['friend_join_server bob Club Lecture'], []],
+    ['friends', [], ['friend_join_server bob Club Lecture'], []],
+    ['nobody', [], [], []],
+  ])('bob’s activity visible to %s', async (visibility, carol, alice, dave) => {
+    const s = await withCarol();
+    await s.bob('PUT', '/user/settings', { activity_visibility: visibility });
+    await s.bob('POST', '/servers/join/club-lecture');
+    expect([lines(await page(s.carol)), lines(await page(s.alice)), lines(await page(s.dave)), lines(await page(s.bob))]).toEqual([carol, alice, dave, []]);
+  });
+
+  test('a pin shows to those who see its channel, with the channel and server', async () => {
+    const s = await withCarol();
+    await s.dave('POST', '/servers/join/quillnest-cafe');
+    const msg = (await s.bob('POST', '/servers/1/channels/7/messages', { content: 'à épingler' })).json;
+    expect((await s.alice('POST', `/servers/1/channels/7/messages/${msg.id}/pin`)).status).toBe(204);
+    expect(await page(s.dave)).toEqual([
+      expect.objectContaining({ type: 'message_pin', actor: expect.objectContaining({ username: 'alice' }), channel: { id: '7', name: 'général' }, server: { id: '1', name: 'Quillnest Café' } }),
+    ]);
+    const everyone = rolesOf(s.ctx.state, '1').find((r) => r.is_everyone)!;
+    s.ctx.state.community.overrides.set('7', new Map([[everyone.id, { target_id: everyone.id, target_type: 'role' as const, allow: 0, deny: 2 ** PERM.VIEW_CHANNEL }]]));
+    const pins = (ask: Call) => page(ask).then((items) => items.filter((i: { type: string }) => i.type === 'message_pin'));
+    expect([await pins(s.dave), await pins(s.carol), await pins(s.bob)]).toEqual([[], [], []]);
+  });
+
+  test('pages by offset over what the viewer may see, newest first', async () => {
+    const s = await withCarol();
+    const state = s.ctx.state;
+    for (let i = 0; i < 25; i++) {
+      recordActivity(state, { type: 'server_join', actor_id: '3', server_id: '1', channel_id: null }, new Date(Date.UTC(2026, 0, 1, 0, i)));
+      // joins elsewhere, which bob may not see, are interleaved and skipped
+      recordActivity(state, { type: 'server_join', actor_id: s.daveId, server_id: s.club.id, channel_id: null }, new Date(Date.UTC(2026, 0, 1, 0, i, 30)));
+    }
+    const first = await page(s.bob, 'offset=0&limit=20');
+    const second = await page(s.bob, 'offset=20&limit=20');
+    expect([first.length, second.length]).toEqual([20, 5]);
+    const times = [...first, ...second].map((i: { timestamp: string }) => i.timestamp);
+    expect(times).toEqual([...times].sort().reverse());
+    expect(new Set(times).size).toBe(25);
+  });
+
+  test.each(['offset=-1', 'offset=x', 'offset=0&limit=0', 'offset=0&limit=101', 'limit=2.5'])('%s is refused', async (qs) => {
+    const s = await withCarol();
+    expect((await s.alice('GET', `/activity-feed?${qs}`)).status).toBe(400);
+  });
+});
+
+describe('activity panel', () => {
+  test('others’ messages, mentions of me and reactions to mine, in servers and channels I see', async () => {
+    const s = await withCarol();
+    const mine = (await s.alice('POST', '/servers/1/channels/7/messages', { content: 'ma question' })).json;
+    await s.bob('POST', '/servers/1/channels/7/messages', { content: 'une remarque' });
+    await s.bob('POST', '/servers/1/channels/7/messages', { content: 'merci @Alice !' });
+    await s.bob('PUT', `/servers/1/channels/7/messages/${mine.id}/reactions/${encodeURIComponent('👍')}`);
+    await s.alice('PUT', `/servers/1/channels/7/messages/${mine.id}/reactions/${encodeURIComponent('🎉')}`);
+    const items = (await s.alice('GET', '/activity-feed?limit=50')).json as { type: string; user: { username: string }; channel_name: string; content: string }[];
+    expect(items.slice(0, 3).map((i) => [i.type, i.user.username, i.content])).toEqual(
+      expect.arrayContaining([
+        ['mention', 'bob', 'merci @Alice !'],
+        ['message', 'bob', 'une remarque'],
+        ['reaction', 'bob', 'ma question'],
+      ]),
+    );
+    expect(items.every((i) => i.user.username !== 'alice' && i.channel_name !== 'livres')).toBe(true);
+    expect(items.filter((i) => i.type === 'reaction' && i.content === 'ma question')).toHaveLength(1);
+    expect((await s.alice('GET', '/activity-feed?limit=2')).json).toHaveLength(2);
+  });
+
+  test.each([
+    ['@alice', true],
+    ['salut @ALICE, ça va', true],
+    ['<@1> regarde', true],
+    ['@alicette', false],
+    ['mail@alice', false],
+    ['alice sans arobase', false],
+  ])('%j mentions alice: %s', (text, expected) => {
+    expect(mentions(text, { id: '1', username: 'alice' })).toBe(expected);
   });
 });
