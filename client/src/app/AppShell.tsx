@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { userSettingsQuery } from '../messaging';
 import { AppRoutes } from './AppRoutes';
@@ -15,12 +15,51 @@ import { showUpdateToast } from '../core/shell/UpdateToast';
 import { handleZoomKey, restoreZoom } from '../core/preferences/zoom';
 import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
 import { DirectCallLayer, VoicePlayback } from '../voice';
+import { useGlobalKeys, type Overlay } from './useGlobalKeys';
+
+const CommandPalette = lazy(() => import('../settings/keyboard/CommandPalette'));
+const QuickSwitcher = lazy(() => import('../settings/keyboard/QuickSwitcher'));
+const KeyboardShortcutsModal = lazy(() => import('../settings/keyboard/KeyboardShortcutsModal'));
+const CLOSED: Record<Overlay, boolean> = { palette: false, switcher: false, shortcuts: false };
 
 export function AppShell() {
   const userId = useAuthStore((s) => s.user?.id);
   const focusMode = useAuthStore((s) => s.user?.focus_mode === true);
   const [onboarding, setOnboarding] = useState(false);
   const queryClient = useQueryClient();
+
+  const [open, setOpen] = useState(CLOSED);
+  // The palette keeps its place once loaded; the other two come and go.
+  const [paletteLoaded, setPaletteLoaded] = useState(false);
+  const openRef = useRef(open);
+  openRef.current = open;
+  const overlays = useMemo(
+    () => ({
+      anyOpen: () => Object.values(openRef.current).some(Boolean),
+      toggle: (which: Overlay) => {
+        if (which === 'palette') setPaletteLoaded(true);
+        setOpen((o) => ({ ...o, [which]: !o[which] }));
+      },
+      show: (which: Overlay) => setOpen((o) => ({ ...o, [which]: true })),
+      close: (which: Overlay) => setOpen((o) => ({ ...o, [which]: false })),
+      closeAll: () => setOpen(CLOSED),
+    }),
+    [],
+  );
+  useGlobalKeys(!!userId, overlays);
+
+  useEffect(() => {
+    if (!userId) return;
+    const switcher = () => overlays.show('switcher');
+    const shortcuts = () => overlays.show('shortcuts');
+    window.addEventListener('quillnest:open-quick-switcher', switcher);
+    window.addEventListener('quillnest:open-shortcuts', shortcuts);
+    return () => {
+      window.removeEventListener('quillnest:open-quick-switcher', switcher);
+      window.removeEventListener('quillnest:open-shortcuts', shortcuts);
+      overlays.closeAll();
+    };
+  }, [userId, overlays]);
 
   useGlobalGateway(userId, focusMode);
   useNotifications(userId);
@@ -70,6 +109,13 @@ export function AppShell() {
       {userId && <VoicePlayback />}
       {userId && <DirectCallLayer />}
       <AppRoutes />
+      {userId && (
+        <Suspense fallback={null}>
+          {paletteLoaded && <CommandPalette open={open.palette} onClose={() => overlays.close('palette')} />}
+          {open.switcher && <QuickSwitcher onClose={() => overlays.close('switcher')} />}
+          {open.shortcuts && <KeyboardShortcutsModal onClose={() => overlays.close('shortcuts')} />}
+        </Suspense>
+      )}
       {onboarding && <Onboarding onDone={() => setOnboarding(false)} />}
       <ConfirmDialogHost />
     </>

@@ -6,7 +6,6 @@ import { OfflineBanner } from '../core/gateway/OfflineBanner';
 import { SidebarResizeHandle } from '../core/shell/SidebarResizeHandle';
 import { useDrawerStore } from '../core/shell/drawerStore';
 import { SplitPane } from './SplitPane';
-import { isSearchShortcut } from './searchShortcut';
 import { useSplitStore } from '../core/preferences/splitStore';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { ChannelSidebar } from '../servers/ChannelSidebar';
@@ -41,9 +40,6 @@ export function MainLayout() {
       if ((e.ctrlKey || e.metaKey) && e.shiftKey && e.key.toLowerCase() === 's') {
         e.preventDefault();
         toggle();
-      } else if (isSearchShortcut(e, pathRef.current)) {
-        e.preventDefault();
-        window.dispatchEvent(new Event('quillnest:toggle-search'));
       } else if (e.key === 'Escape' && useSplitStore.getState().splitChannelId && escapeClosesSplit()) {
         useSplitStore.getState().setSplitChannel(null);
       }

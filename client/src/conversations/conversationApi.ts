@@ -11,6 +11,8 @@ export const DM_PAGE_SIZE = 50;
 export const conversationCalls = {
   /** opens (or finds) the direct conversation with a user and returns its id */
   openDm: async (uid: string) => String((await client.post<{ dm_id: unknown }>(`/dms/${encodeURIComponent(uid)}`)).data.dm_id),
+  /** the conversation list, as the sidebar caches it under conversationKeys.dms() */
+  list: () => dmCalls.list(),
 };
 
 export interface NewDirectMessage {

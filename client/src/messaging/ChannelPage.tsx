@@ -11,6 +11,7 @@ import { VoiceChannelPage } from '../voice/views';
 import { pickChannel } from './channelModel';
 import { ChannelView } from './ChannelView';
 import './ChannelPage.css';
+import { recordRecentChannel } from '../core/preferences/recentChannels';
 
 const ForumView = lazy(() => import('./forum/ForumView'));
 
@@ -52,6 +53,11 @@ export default function ChannelPage({ split }: Props) {
   useEffect(() => {
     if (channelId && serverId && !inSplit) localStorage.setItem(`qn_last_channel:${serverId}`, channelId);
   }, [channelId, serverId, inSplit]);
+
+  const shownAsText = !!channel && (channel.type === 'text' || channel.type === 'announcement');
+  useEffect(() => {
+    if (shownAsText && !inSplit) recordRecentChannel({ id: channelId, name: channelName, serverId, serverName });
+  }, [shownAsText, inSplit, channelId, channelName, serverId, serverName]);
 
   const verified = (raw?.member as { verified_at?: unknown } | undefined)?.verified_at;
   const gated = !!field('verification_enabled') && !verified;

@@ -2,10 +2,11 @@ import { useCallback, useEffect, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { Bookmark, Compass, Copy, FolderMinus, FolderPlus, LayoutTemplate, LogOut, MessageCircle, Plus, Settings } from 'lucide-react';
+import { Bookmark, Compass, Copy, FolderMinus, FolderPlus, LayoutTemplate, LogOut, MessageCircle, Plus, Search, Settings } from 'lucide-react';
 import { useAuthStore } from '../core/session/authStore';
 import { useNotificationMuteStore } from '../core/notifications/notificationMuteStore';
 import { useUnreadStore } from '../core/notifications/unreadStore';
+import { useDrawerStore } from '../core/shell/drawerStore';
 import { mentionsQuery } from '../messaging';
 import { ask } from '../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
@@ -236,6 +237,18 @@ export function ServerRail() {
       >
         <Bookmark size={20} aria-hidden="true" />
       </Link>
+      <button
+        type="button"
+        className="qn-rail-button"
+        aria-label="Recherche rapide (Ctrl+K)"
+        title="Recherche rapide (Ctrl+K)"
+        onClick={() => {
+          useDrawerStore.getState().setDrawerOpen(false);
+          window.dispatchEvent(new Event('quillnest:open-quick-switcher'));
+        }}
+      >
+        <Search size={20} aria-hidden="true" />
+      </button>
       <div className="qn-rail-separator" role="separator" />
       {/* a list holds only its items, so the drop zone before the first server sits outside it */}
       <div className="qn-rail-list">

@@ -4,3 +4,6 @@ export { fetchServer, fetchMembersDetailed, serverCalls, type DetailedMember } f
 export { channelGates } from './permissions';
 export type { Channel, ServerDetail } from './types';
 export { registerServers } from './register';
+export { iconOf } from './channelTypes';
+export { fetchServers } from './serverApi';
+export type { ChannelType, ServerSummary } from './types';
