@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { activityPage, recentEvents } from '../domain/activity.js';
 import { fail } from '../domain/errors.js';
+import { serviceStats } from '../domain/serviceStats.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { query } from '../http/request.js';
@@ -14,7 +15,7 @@ function whole(raw: string | undefined, fallback: number, lo: number, hi: number
   return n;
 }
 
-/** What happened lately around the signed-in user. */
+/** What happened lately around the signed-in user, and the service-wide figures for administrators. */
 export function activityRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
 
@@ -27,5 +28,11 @@ export function activityRoutes(app: FastifyInstance, ctx: Ctx) {
       return activityPage(st(), user.id, offset, whole(q.limit, 20, 1, MAX_LIMIT, 'Limite invalide'));
     }
     return recentEvents(st(), user.id, whole(q.limit, 50, 1, MAX_LIMIT, 'Limite invalide'));
+  });
+
+  app.get('/admin/stats', async (req) => {
+    const user = currentUser(ctx, req);
+    if (!user.is_admin) throw fail(403, 'Accès réservé aux administrateurs');
+    return serviceStats(st(), new Date());
   });
 }

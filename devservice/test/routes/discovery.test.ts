@@ -252,3 +252,15 @@ describe('activity panel', () => {
     expect(mentions(text, { id: '1', username: 'alice' })).toBe(expected);
   });
 });
+
+describe('service statistics', () => {
+  test('alice, a platform administrator, reads them; bob and carol are refused', async () => {
+    const s = await withCarol();
+    const stats = (await s.alice('GET', '/admin/stats')).json;
+    expect(stats).toMatchObject({ total_servers: 2, total_users: 4, messages_per_day: expect.any(Array), top_servers: expect.any(Array) });
+    expect(stats.messages_per_day).toHaveLength(7);
+    for (const ask of [s.bob, s.carol, s.dave]) expect(await ask('GET', '/admin/stats')).toMatchObject({ status: 403, json: { error: expect.any(String) } });
+    expect((await s.call('GET', '/api/admin/stats')).status).toBe(401);
+    expect([(await s.alice('GET', '/users/me')).json.is_admin, (await s.bob('GET', '/users/me')).json.is_admin]).toEqual([true, false]);
+  });
+});
