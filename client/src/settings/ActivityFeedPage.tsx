@@ -1,9 +1,9 @@
 import { useState } from 'react';
-import { useInfiniteQuery } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePageTitle } from '../shared/usePageTitle';
 import { Avatar } from '../shared/Avatar';
 import { discoveryCalls, discoveryKeys } from './discovery/discoveryApi';
-import { feedFilter, feedSentence, nextOffset, relativeFr, type FeedFilter } from './discovery/discoveryModel';
+import { feedFilter, feedSentence, nextOffset, relativeFr, type FeedFilter, type FeedItem } from './discovery/discoveryModel';
 import './discovery/discovery.css';
 
 const FILTERS: ReadonlyArray<readonly [FeedFilter, string]> = [
@@ -16,13 +16,24 @@ const MARKS: Record<string, string> = { server_join: '➕', friend_join_server: 
 export default function ActivityFeedPage() {
   usePageTitle('Activité récente');
   const [filter, setFilter] = useState<FeedFilter>('all');
-  const feed = useInfiniteQuery({
-    queryKey: discoveryKeys.feed(),
-    queryFn: ({ pageParam }) => discoveryCalls.feedPage(pageParam),
-    initialPageParam: 0,
-    getNextPageParam: (_last, pages) => nextOffset(pages),
-  });
-  const items = feedFilter(feed.data?.pages.flat() ?? [], filter);
+  const qc = useQueryClient();
+  // Pages are kept together under one key; a refetch starts again from the first page.
+  const feed = useQuery({ queryKey: discoveryKeys.feed(), queryFn: async () => [await discoveryCalls.feedPage(0)] });
+  const [moreState, setMoreState] = useState<'idle' | 'loading' | 'error'>('idle');
+  const pages = feed.data ?? [];
+  const next = nextOffset(pages);
+  const loadMore = async () => {
+    if (next === null) return;
+    setMoreState('loading');
+    try {
+      const page = await discoveryCalls.feedPage(next);
+      qc.setQueryData<FeedItem[][]>(discoveryKeys.feed(), (old) => [...(old ?? []), page]);
+      setMoreState('idle');
+    } catch {
+      setMoreState('error');
+    }
+  };
+  const items = feedFilter(pages.flat(), filter);
   return (
     <section className="qn-disc" aria-label="Activité">
       <header className="qn-disc-head">
@@ -41,7 +52,7 @@ export default function ActivityFeedPage() {
             <li key={i} className="qn-disc-row qn-disc-skeleton" data-testid="skeleton" />
           ))}
         </ul>
-      ) : feed.isError ? (
+      ) : feed.isError || moreState === 'error' ? (
         <p className="qn-disc-empty" role="alert">
           Erreur lors du chargement de l&apos;activité.
         </p>
@@ -61,9 +72,9 @@ export default function ActivityFeedPage() {
           ))}
         </ul>
       )}
-      {feed.hasNextPage && !feed.isError && (
-        <button type="button" className="qn-disc-more" disabled={feed.isFetchingNextPage} onClick={() => void feed.fetchNextPage()}>
-          {feed.isFetchingNextPage ? 'Chargement...' : 'Voir plus'}
+      {next !== null && !feed.isError && moreState !== 'error' && (
+        <button type="button" className="qn-disc-more" disabled={moreState === 'loading'} onClick={() => void loadMore()}>
+          {moreState === 'loading' ? 'Chargement...' : 'Voir plus'}
         </button>
       )}
     </section>

@@ -7,7 +7,6 @@ import { useAuthStore } from '../core/session/authStore';
 import { usePageTitle } from '../shared/usePageTitle';
 import { Avatar } from '../shared/Avatar';
 import { dialogKeys } from '../messaging';
-import { conversationCalls } from '../conversations';
 import { discoveryCalls, discoveryKeys } from './discovery/discoveryApi';
 import { foldedBio, longFrenchDate, presenceLabel } from './discovery/discoveryModel';
 import { ServerInitial } from './discovery/parts';
@@ -103,7 +102,10 @@ export default function UserProfilePage() {
   const message = async () => {
     setOpening(true);
     try {
-      navigate(`/dms/${await conversationCalls.openDm(userId)}`);
+      // Asked here rather than through the conversations feature: sharing its module would split it out of the
+      // lazy chunks into the first load.
+      const { data } = await client.post<{ dm_id: unknown }>(`/dms/${encodeURIComponent(userId)}`);
+      navigate(`/dms/${String(data.dm_id)}`);
     } catch {
       toast.error("Impossible d'ouvrir la conversation");
     } finally {

@@ -3,7 +3,6 @@ import { useNavigate } from 'react-router';
 import { useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import client, { errorText } from '../../core/session/client';
-import { serverKeys } from '../../servers';
 import type { FeedItem, PanelItem, PublicServer } from './discoveryModel';
 
 const asList = <T,>(data: unknown): T[] => (Array.isArray(data) ? (data as T[]) : []);
@@ -54,7 +53,9 @@ export function useJoinServer(fallbackName: string | null) {
     setJoining(server.id);
     try {
       const data = await discoveryCalls.join(server.invite_code);
-      void qc.invalidateQueries({ queryKey: serverKeys.servers() });
+      // serverKeys.servers(), written out: importing the servers feature from here moves its key modules into
+      // the first load.
+      void qc.invalidateQueries({ queryKey: ['servers'] });
       toast.success(`Vous avez rejoint ${data?.name ?? fallbackName ?? server.name} !`);
       if (data?.id) navigate(`/servers/${data.id}`);
     } catch (err) {
