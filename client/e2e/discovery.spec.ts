@@ -19,6 +19,14 @@ test('bob joins Club Lecture from the discovery page; carol and alice see it in 
   await expect(page.getByText('@bob (ami) a rejoint Club Lecture', { exact: true })).toBeVisible();
   await page.getByRole('button', { name: 'Serveurs', exact: true }).click();
   await expect(page.getByText('Aucune activité pour ce filtre')).toBeVisible();
+
+  // the user bar's side panel: loaded on the first toggle, drawn over the page, closed by its button
+  await page.getByRole('button', { name: 'Activité récente' }).click();
+  const panel = page.getByRole('complementary', { name: 'Activité récente' });
+  await expect(panel.getByRole('button', { name: 'Mentions' })).toBeVisible();
+  await expect(panel.locator('[aria-busy="true"]')).toHaveCount(0);
+  await panel.getByRole('button', { name: 'Fermer' }).click();
+  await expect(panel).toHaveCount(0);
 });
 
 test("alice opens bob's profile from the members panel, then her own", async ({ page, signIn }) => {
