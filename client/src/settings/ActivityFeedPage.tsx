@@ -52,7 +52,7 @@ export default function ActivityFeedPage() {
             <li key={i} className="qn-disc-row qn-disc-skeleton" data-testid="skeleton" />
           ))}
         </ul>
-      ) : feed.isError || moreState === 'error' ? (
+      ) : feed.isError ? (
         <p className="qn-disc-empty" role="alert">
           Erreur lors du chargement de l&apos;activité.
         </p>
@@ -72,7 +72,12 @@ export default function ActivityFeedPage() {
           ))}
         </ul>
       )}
-      {next !== null && !feed.isError && moreState !== 'error' && (
+      {moreState === 'error' && (
+        <p className="qn-disc-empty" role="alert">
+          Erreur lors du chargement de l&apos;activité.
+        </p>
+      )}
+      {next !== null && !feed.isError && (
         <button type="button" className="qn-disc-more" disabled={moreState === 'loading'} onClick={() => void loadMore()}>
           {moreState === 'loading' ? 'Chargement...' : 'Voir plus'}
         </button>

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { QueryClientProvider } from '@tanstack/react-query';
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
@@ -105,15 +105,17 @@ describe('discovery page', () => {
 });
 
 describe('explore page', () => {
-  test('a refused join shows the service error; empty lists have their own text', async () => {
-    server.use(
-      http.get('/api/explore', () => HttpResponse.json(publicServers.slice(0, 1))),
-      http.post('/api/servers/join/zz', () => HttpResponse.json({ error: 'Vous êtes banni de ce serveur' }, { status: 403 })),
-    );
+  test('the card being joined says so; a refusal shows the service error and stays', async () => {
+    let answer: () => void = () => {};
+    server.use(http.get('/api/explore', () => HttpResponse.json(publicServers.slice(0, 1))));
+    server.use(http.post('/api/servers/join/zz', () => new Promise<void>((resolve) => (answer = resolve)).then(() => HttpResponse.json({ error: 'Vous êtes banni de ce serveur' }, { status: 403 }))));
     const { user } = show('/explore', '/explore', <ExplorePage />);
     expect(await screen.findByText('1 500 membres')).toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Rejoindre' }));
+    expect(await screen.findByRole('button', { name: 'Rejoindre...' })).toBeDisabled();
+    answer();
     expect(await screen.findByText('Vous êtes banni de ce serveur')).toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Rejoindre' })).toBeEnabled();
     expect(where.path).toBe('/explore');
   });
 
@@ -206,10 +208,29 @@ describe('activity page', () => {
     expect(screen.queryByText('@u20 a rejoint Club')).not.toBeInTheDocument();
   });
 
-  test('a failure is told inline; a filter with nothing says so', async () => {
+  test('a failed first page is told inline', async () => {
     server.use(http.get('/api/activity-feed', () => HttpResponse.json({ error: 'x' }, { status: 500 })));
     show('/activity', '/activity', <ActivityFeedPage />);
     expect(await screen.findByText("Erreur lors du chargement de l'activité.")).toBeInTheDocument();
+  });
+
+  test('a failed next page keeps what is shown and can be asked again', async () => {
+    let fail = true;
+    server.use(
+      http.get('/api/activity-feed', ({ request }) => {
+        const offset = Number(new URL(request.url).searchParams.get('offset'));
+        if (offset === 0) return HttpResponse.json(feedPage(20));
+        return fail ? HttpResponse.json({ error: 'x' }, { status: 500 }) : HttpResponse.json(feedPage(1, 20));
+      }),
+    );
+    const { user } = show('/activity', '/activity', <ActivityFeedPage />);
+    await user.click(await screen.findByRole('button', { name: 'Voir plus' }));
+    expect(await screen.findByText("Erreur lors du chargement de l'activité.")).toBeInTheDocument();
+    expect(screen.getByText('@u0 a rejoint Club')).toBeInTheDocument();
+    fail = false;
+    await user.click(screen.getByRole('button', { name: 'Voir plus' }));
+    expect(await screen.findByText('@u20 a rejoint Club')).toBeInTheDocument();
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument();
   });
 });
 
@@ -262,5 +283,20 @@ describe('activity panel', () => {
     expect(within(panel).getByText('Essayez le filtre "Tout"')).toBeInTheDocument();
     act(() => void window.dispatchEvent(new Event('qn-test-toggle')));
     expect(screen.queryByRole('complementary')).not.toBeInTheDocument();
+  });
+
+  test.each([
+    [80, 10, true],
+    [80, -70, false],
+    [60, 0, false],
+  ])('a swipe of dx %i, dy %i closes it: %s', async (dx, dy, closes) => {
+    server.use(http.get('/api/activity-feed', () => HttpResponse.json([])));
+    show('/', '/', <ActivityPanelHost event="qn-test-toggle" />);
+    act(() => void window.dispatchEvent(new Event('qn-test-toggle')));
+    const panel = await screen.findByRole('complementary', { name: 'Activité récente' });
+    expect(await within(panel).findByText('Les messages et mentions apparaîtront ici')).toBeInTheDocument();
+    fireEvent.touchStart(panel, { touches: [{ clientX: 200, clientY: 100 }] });
+    fireEvent.touchEnd(panel, { changedTouches: [{ clientX: 200 + dx, clientY: 100 + dy }] });
+    expect(screen.queryByRole('complementary') === null).toBe(closes);
   });
 });
