@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { QueryClientProvider } from '@tanstack/react-query';
-import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
@@ -14,7 +14,7 @@ import ServerDiscoveryPage from '../ServerDiscoveryPage';
 import UserProfilePage from '../UserProfilePage';
 import ActivityFeedPage from '../ActivityFeedPage';
 import AdminPage from '../AdminPage';
-import { ActivityPanelHost } from '../../app/ActivityPanelHost';
+import ActivityPanel from './ActivityPanel';
 
 const server = mockService();
 const requests: string[] = [];
@@ -265,11 +265,10 @@ describe('admin page', () => {
 describe('activity panel', () => {
   const panelItems = (n: number) => Array.from({ length: n }, (_, i) => ({ id: String(i), type: i === 0 ? 'mention' : 'message', user: i === 1 ? null : { username: `p${i}` }, channel_name: 'général', content: `texte ${i}` }));
 
-  test('the window event opens and closes it; at most 50 shown; tabs filter', async () => {
+  test('at most 50 shown; tabs filter; the close button', async () => {
     server.use(http.get('/api/activity-feed', () => HttpResponse.json(panelItems(55))));
-    const { user } = show('/', '/', <ActivityPanelHost event="qn-test-toggle" />);
-    expect(screen.queryByRole('complementary')).not.toBeInTheDocument();
-    act(() => void window.dispatchEvent(new Event('qn-test-toggle')));
+    let closed = 0;
+    const { user } = show('/', '/', <ActivityPanel onClose={() => closed++} />);
     const panel = await screen.findByRole('complementary', { name: 'Activité récente' });
     expect(await within(panel).findByText('texte 49')).toBeInTheDocument();
     expect(within(panel).queryByText('texte 50')).not.toBeInTheDocument();
@@ -281,8 +280,8 @@ describe('activity panel', () => {
     expect(within(panel).getByText('mention')).toBeInTheDocument();
     await user.click(within(panel).getByRole('button', { name: 'Réactions' }));
     expect(within(panel).getByText('Essayez le filtre "Tout"')).toBeInTheDocument();
-    act(() => void window.dispatchEvent(new Event('qn-test-toggle')));
-    expect(screen.queryByRole('complementary')).not.toBeInTheDocument();
+    await user.click(within(panel).getByRole('button', { name: 'Fermer' }));
+    expect(closed).toBe(1);
   });
 
   test.each([
@@ -291,12 +290,12 @@ describe('activity panel', () => {
     [60, 0, false],
   ])('a swipe of dx %i, dy %i closes it: %s', async (dx, dy, closes) => {
     server.use(http.get('/api/activity-feed', () => HttpResponse.json([])));
-    show('/', '/', <ActivityPanelHost event="qn-test-toggle" />);
-    act(() => void window.dispatchEvent(new Event('qn-test-toggle')));
+    let closed = false;
+    show('/', '/', <ActivityPanel onClose={() => (closed = true)} />);
     const panel = await screen.findByRole('complementary', { name: 'Activité récente' });
     expect(await within(panel).findByText('Les messages et mentions apparaîtront ici')).toBeInTheDocument();
     fireEvent.touchStart(panel, { touches: [{ clientX: 200, clientY: 100 }] });
     fireEvent.touchEnd(panel, { changedTouches: [{ clientX: 200 + dx, clientY: 100 + dy }] });
-    expect(screen.queryByRole('complementary') === null).toBe(closes);
+    expect(closed).toBe(closes);
   });
 });
