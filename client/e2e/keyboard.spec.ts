@@ -48,6 +48,7 @@ test('"?" in the switcher finds a word bob just posted, but nothing from a serve
   expect(secret.ok()).toBe(true);
 
   await page.goto('/friends');
+  await expect(page.getByRole('button', { name: 'Recherche rapide (Ctrl+K)' })).toBeVisible();
   await page.keyboard.press('Control+Shift+K');
   const box = page.getByRole('dialog', { name: /Navigation rapide|Recherche globale/ });
   await box.getByRole('textbox').fill('?zanzibar');
