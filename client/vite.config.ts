@@ -7,6 +7,35 @@ import { buildSettings } from '../scripts/build-settings.mjs';
 const settings = buildSettings();
 const version = (JSON.parse(readFileSync(new URL('./package.json', import.meta.url), 'utf8')) as { version: string }).version;
 
+// Small modules the first screen loads anyway and lazy screens share: one chunk instead of a score of tiny
+// files, each of which would cost a request and its own compression overhead.
+const ENTRY_SHARED = [
+  'core/session/client.ts',
+  'core/session/authStore.ts',
+  'core/session/media.ts',
+  'core/session/signOutReset.ts',
+  'core/gateway/fields.ts',
+  'core/notifications/notificationMuteStore.ts',
+  'core/notifications/notificationText.ts',
+  'core/preferences/layout.ts',
+  'shared/useNarrowWindow.ts',
+  'shared/useDismiss.ts',
+  'shared/Avatar.tsx',
+  'shared/Spinner.tsx',
+  'messaging/queries.ts',
+  'messaging/queryKeys.ts',
+  'messaging/sideKeys.ts',
+  'messaging/mentions/mentions.ts',
+  'messaging/upload.ts',
+  'servers/queryKeys.ts',
+  'servers/serverApi.ts',
+  'servers/admin/events/eventKeys.ts',
+  'servers/tickets/ticketKeys.ts',
+  'conversations/queryKeys.ts',
+  'conversations/conversationApi.ts',
+  'voice/queryKeys.ts',
+];
+
 /** Shared chunks the entry imports at once; three.js stays in the logo's lazy chunk, mediabunny in the recorder's. */
 function chunkOf(id: string): string | undefined {
   if (id.includes('/node_modules/')) {
@@ -16,7 +45,7 @@ function chunkOf(id: string): string | undefined {
     if (/\/node_modules\/(three|lucide-react|highlight\.js|qrcode|mediabunny)\//.test(id)) return undefined;
     return 'vendor-misc';
   }
-  if (id.endsWith('/src/core/session/client.ts')) return 'client';
+  if (ENTRY_SHARED.some((path) => id.endsWith(`/src/${path}`))) return 'client';
   return undefined;
 }
 
