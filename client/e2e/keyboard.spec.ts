@@ -77,7 +77,11 @@ test('everything read from the palette and from Ctrl+Shift+A; Alt+↓ reaches th
   await blur(page);
   await page.keyboard.press('Control+k');
   const palette = page.getByRole('dialog', { name: 'Palette de commandes' });
+  // bob's next message must reach the service after the read mark, not race it
+  const marked = () => page.waitForResponse((r) => r.url().endsWith('/api/unread/mark-all'));
+  let done = marked();
   await palette.getByRole('option', { name: 'Tout marquer comme lu' }).click();
+  await done;
   await expect(page.getByText('Tout est marqué comme lu')).toBeVisible();
   await expect(badge(page, 'général')).toHaveCount(0);
   await expect(palette).toBeVisible();
@@ -86,7 +90,9 @@ test('everything read from the palette and from Ctrl+Shift+A; Alt+↓ reaches th
 
   await post('deuxième');
   await blur(page);
+  done = marked();
   await page.keyboard.press('Control+Shift+A');
+  await done;
   await expect(page.getByText('Tout marqué comme lu')).toBeVisible();
   await expect(badge(page, 'général')).toHaveCount(0);
 

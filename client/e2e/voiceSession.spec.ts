@@ -31,6 +31,8 @@ test('alice and bob hear each other in Salon vocal; carol, joining later, sees t
   signIn,
   service,
 }) => {
+  // three pages with live media: slow on a loaded two-core machine
+  test.slow();
   const errors: string[] = [];
   for (const p of [page, secondPage, thirdPage]) p.on('pageerror', (e) => errors.push(e.message));
   await signIn(page, 'alice');

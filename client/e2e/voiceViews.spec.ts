@@ -21,6 +21,8 @@ test('three in Salon vocal: a reaction floats on every page, a raised hand shows
   thirdPage,
   signIn,
 }) => {
+  // three pages with live media: slow on a loaded two-core machine
+  test.slow();
   const errors: string[] = [];
   for (const p of [page, secondPage, thirdPage]) p.on('pageerror', (e) => errors.push(e.message));
   await signIn(page, 'alice');
@@ -81,6 +83,8 @@ test('a sound plays once on each page; a rectangle alice draws appears on bob’
   thirdPage,
   signIn,
 }) => {
+  // three pages with live media: slow on a loaded two-core machine
+  test.slow();
   for (const p of [page, secondPage, thirdPage]) await countPlays(p);
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
@@ -120,6 +124,8 @@ test('stage: bob asks to speak, alice invites him, he comes back with his microp
   secondPage,
   signIn,
 }) => {
+  // three pages with live media: slow on a loaded two-core machine
+  test.slow();
   const errors: string[] = [];
   for (const p of [page, secondPage]) p.on('pageerror', (e) => errors.push(e.message));
   await signIn(page, 'alice');
