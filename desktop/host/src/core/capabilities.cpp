@@ -38,6 +38,10 @@ std::vector<std::string> capability_list() {
         "is_maximizable", "is_minimizable", "is_closable", "is_always_on_top", "activity_name", "scene_identifier",
         "minimize", "maximize", "toggle_maximize", "close", "set_focus", "start_dragging"}},
       {"deep_link", {"get_current"}},
+      {"voice",
+       {"peer_create", "peer_close", "create_offer", "create_answer", "set_local_description",
+        "set_remote_description", "add_ice_candidate", "restart_ice", "set_track", "audio_frames", "set_output",
+        "set_deafened", "output_devices", "set_output_device", "get_stats", "reset"}},
   };
   std::vector<std::string> out;
   for (const auto& [group, ops] : groups)

@@ -115,6 +115,21 @@ TEST(BridgePolicy, RefusesMessagesNestedBeyondTheLimitWithoutRecursing) {
             BridgeVerdict::Malformed);
 }
 
+TEST(BridgePolicy, VoiceOperationsOnlyFromTheAppTopFrame) {
+  const BridgePolicy policy("main", "quillnest://localhost", capability_list());
+  for (const char* op : {"voice.peer_create", "voice.set_remote_description", "voice.add_ice_candidate",
+                         "voice.audio_frames", "voice.get_stats", "voice.reset"}) {
+    const std::string body = std::string(R"({"op":")") + op + R"(","args":{}})";
+    EXPECT_EQ(policy.decide({"main", "quillnest://localhost/channels/1", body}).verdict, BridgeVerdict::Accept) << op;
+    // A frame's message carries no main-window label; another origin is refused whatever it asks.
+    EXPECT_EQ(policy.decide({"", "quillnest://localhost/", body}).verdict, BridgeVerdict::WrongWindow) << op;
+    EXPECT_EQ(policy.decide({"main", "https://evil.example/", body}).verdict, BridgeVerdict::WrongOrigin) << op;
+    EXPECT_EQ(policy.decide({"main", "about:blank", body}).verdict, BridgeVerdict::WrongOrigin) << op;
+  }
+  EXPECT_EQ(policy.decide({"main", "quillnest://localhost/", R"({"op":"voice.pipeline_launch"})"}).verdict,
+            BridgeVerdict::NotPermitted);
+}
+
 TEST(BridgePolicy, DevelopmentBuildsAnswerTheDevServerOriginOnly) {
   const BridgePolicy policy("main", "http://localhost:5173", capability_list());
   EXPECT_EQ(policy.decide({"main", "http://localhost:5173/login", R"({"op":"app.version"})"}).verdict,

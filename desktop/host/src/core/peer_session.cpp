@@ -1,0 +1,512 @@
+#include "core/peer_session.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace qn::voice {
+namespace {
+
+using json = nlohmann::json;
+
+bool printable_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+bool valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t extra = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xe0) == 0xc0) {
+      extra = 1, cp = c & 0x1f;
+    } else if ((c & 0xf0) == 0xe0) {
+      extra = 2, cp = c & 0x0f;
+    } else if ((c & 0xf8) == 0xf0) {
+      extra = 3, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size()) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3f);
+    }
+    static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// Host names and IPv4 literals, or a bracketed IPv6 literal.
+bool valid_host(std::string_view h) {
+  if (h.empty() || h.size() > 253) return false;
+  if (h.front() == '[') {
+    if (h.size() < 4 || h.back() != ']') return false;
+    return std::all_of(h.begin() + 1, h.end() - 1,
+                       [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
+  }
+  if (h.front() == '.' || h.front() == '-') return false;
+  return std::all_of(h.begin(), h.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
+}
+
+std::optional<unsigned> parse_port(std::string_view p) {
+  if (p.empty() || p.size() > 5 || !std::all_of(p.begin(), p.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return std::nullopt;
+  const unsigned v = static_cast<unsigned>(std::stoul(std::string(p)));
+  if (v == 0 || v > 65535) return std::nullopt;
+  return v;
+}
+
+Checked<std::optional<std::string>> optional_credential(const json& server, const char* key) {
+  const auto it = server.find(key);
+  if (it == server.end() || it->is_null()) return Checked<std::optional<std::string>>::ok(std::nullopt);
+  if (!it->is_string()) return Checked<std::optional<std::string>>::refuse(std::string(key) + " must be a string");
+  auto s = it->get<std::string>();
+  if (s.size() > kMaxCredentialBytes || !printable_ascii(s))
+    return Checked<std::optional<std::string>>::refuse(std::string(key) + " too long or not printable");
+  return Checked<std::optional<std::string>>::ok(std::move(s));
+}
+
+}  // namespace
+
+std::string percent_encode(std::string_view s) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+Checked<std::string> ice_uri(std::string_view url, const std::optional<std::string>& username,
+                             const std::optional<std::string>& credential) {
+  using R = Checked<std::string>;
+  if (url.size() > 512 || !printable_ascii(url)) return R::refuse("ICE server URL too long or not printable");
+  const auto colon = url.find(':');
+  if (colon == std::string_view::npos) return R::refuse("ICE server URL has no scheme");
+  std::string scheme(url.substr(0, colon));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (scheme != "stun" && scheme != "turn" && scheme != "turns") return R::refuse("ICE server scheme not allowed");
+  std::string_view rest = url.substr(colon + 1);
+  std::string transport;
+  if (const auto q = rest.find('?'); q != std::string_view::npos) {
+    const std::string_view query = rest.substr(q + 1);
+    rest = rest.substr(0, q);
+    if (query == "transport=udp" || query == "transport=tcp")
+      transport = std::string(query.substr(10));
+    else
+      return R::refuse("ICE server URL query not allowed");
+    if (scheme == "stun") return R::refuse("a STUN URL takes no transport");
+  }
+  std::string_view host = rest;
+  std::string_view port_text;
+  if (!rest.empty() && rest.front() == '[') {
+    const auto close = rest.find(']');
+    if (close == std::string_view::npos) return R::refuse("ICE server host not valid");
+    host = rest.substr(0, close + 1);
+    if (close + 1 < rest.size()) {
+      if (rest[close + 1] != ':') return R::refuse("ICE server host not valid");
+      port_text = rest.substr(close + 2);
+    }
+  } else if (const auto c = rest.find(':'); c != std::string_view::npos) {
+    host = rest.substr(0, c);
+    port_text = rest.substr(c + 1);
+  }
+  if (!valid_host(host)) return R::refuse("ICE server host not valid");
+  unsigned port = scheme == "turns" ? 5349 : 3478;
+  if (!port_text.empty() || rest.find(':') == rest.size() - 1) {
+    const auto p = parse_port(port_text);
+    if (!p) return R::refuse("ICE server port not valid");
+    port = *p;
+  }
+  std::string out = scheme + "://";
+  if (scheme != "stun") {
+    if (!username || !credential) return R::refuse("a TURN server needs a username and a credential");
+    out += percent_encode(*username) + ":" + percent_encode(*credential) + "@";
+  }
+  out += std::string(host) + ":" + std::to_string(port);
+  if (!transport.empty()) out += "?transport=" + transport;
+  return R::ok(std::move(out));
+}
+
+Checked<PeerConfig> parse_peer_create(const json& args) {
+  using R = Checked<PeerConfig>;
+  PeerConfig config;
+  if (const auto audio = args.find("audio"); audio != args.end() && !audio->is_null()) {
+    if (*audio == "sendrecv")
+      config.audio = AudioDirection::SendRecv;
+    else if (*audio == "recvonly")
+      config.audio = AudioDirection::RecvOnly;
+    else
+      return R::refuse("audio must be 'sendrecv' or 'recvonly'");
+  }
+  const auto servers = args.find("ice_servers");
+  if (servers == args.end() || servers->is_null()) return R::ok(std::move(config));
+  if (!servers->is_array()) return R::refuse("ice_servers must be an array");
+  if (servers->size() > kMaxIceServers) return R::refuse("too many ICE servers");
+  for (const auto& server : *servers) {
+    if (!server.is_object()) return R::refuse("an ICE server must be an object");
+    const auto user = optional_credential(server, "username");
+    if (!user) return R::refuse(user.error);
+    const auto credential = optional_credential(server, "credential");
+    if (!credential) return R::refuse(credential.error);
+    const auto urls = server.find("urls");
+    if (urls == server.end()) return R::refuse("an ICE server needs urls");
+    std::vector<std::string> list;
+    if (urls->is_string()) {
+      list.push_back(urls->get<std::string>());
+    } else if (urls->is_array() && !urls->empty() && urls->size() <= kMaxIceUrlsPerServer) {
+      for (const auto& u : *urls) {
+        if (!u.is_string()) return R::refuse("ICE server urls must be strings");
+        list.push_back(u.get<std::string>());
+      }
+    } else {
+      return R::refuse("ICE server urls must be a string or a short array of strings");
+    }
+    for (const auto& url : list) {
+      auto uri = ice_uri(url, *user, *credential);
+      if (!uri) return R::refuse(uri.error);
+      (uri->starts_with("stun:") ? config.stun_uris : config.turn_uris).push_back(*uri);
+    }
+  }
+  return R::ok(std::move(config));
+}
+
+Checked<std::string> parse_peer_id(const json& args) {
+  using R = Checked<std::string>;
+  const auto it = args.find("id");
+  if (it == args.end() || !it->is_string()) return R::refuse("id must be a string");
+  const auto& id = it->get_ref<const std::string&>();
+  if (id.size() < 2 || id.size() > 21 || id[0] != 'p' || id[1] == '0' ||
+      !std::all_of(id.begin() + 1, id.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return R::refuse("unknown peer id");
+  return R::ok(id);
+}
+
+std::string check_sdp_text(std::string_view sdp) {
+  if (sdp.size() > kMaxSdpBytes) return "SDP too large";
+  if (!sdp.starts_with("v=0")) return "SDP must start with v=0";
+  for (size_t i = 0; i < sdp.size(); ++i) {
+    const auto c = static_cast<unsigned char>(sdp[i]);
+    if (c == '\r' && (i + 1 >= sdp.size() || sdp[i + 1] != '\n')) return "SDP has a bare carriage return";
+    if (c < 0x20 && c != '\r' && c != '\n' && c != '\t') return "SDP has a control character";
+    if (c == 0x7f) return "SDP has a control character";
+  }
+  if (!valid_utf8(sdp)) return "SDP is not UTF-8 text";
+  return {};
+}
+
+Checked<Description> parse_description(const json& args, bool local) {
+  using R = Checked<Description>;
+  const auto type = args.find("type");
+  if (type == args.end() || !type->is_string()) return R::refuse("type must be a string");
+  Description d;
+  if (*type == "offer")
+    d.type = SdpType::Offer;
+  else if (*type == "answer")
+    d.type = SdpType::Answer;
+  else if (*type == "rollback" && local)
+    d.type = SdpType::Rollback;
+  else
+    return R::refuse("description type not allowed");
+  if (d.type == SdpType::Rollback) return R::ok(std::move(d));
+  const auto sdp = args.find("sdp");
+  if (sdp == args.end() || sdp->is_null() || (local && sdp->is_string() && sdp->get_ref<const std::string&>().empty()))
+    return local ? R::ok(std::move(d)) : R::refuse("sdp is required");
+  if (!sdp->is_string()) return R::refuse("sdp must be a string");
+  if (auto why = check_sdp_text(sdp->get_ref<const std::string&>()); !why.empty()) return R::refuse(why);
+  d.sdp = sdp->get<std::string>();
+  return R::ok(std::move(d));
+}
+
+Checked<Candidate> parse_candidate(const json& args) {
+  using R = Checked<Candidate>;
+  Candidate c;
+  const auto cand = args.find("candidate");
+  if (cand == args.end() || cand->is_null()) return R::ok(std::move(c));
+  if (!cand->is_string()) return R::refuse("candidate must be a string");
+  c.candidate = cand->get<std::string>();
+  if (!c.candidate.empty()) {
+    if (c.candidate.size() > kMaxCandidateBytes) return R::refuse("candidate too long");
+    if (!printable_ascii(c.candidate) || !c.candidate.starts_with("candidate:"))
+      return R::refuse("candidate is not a candidate line");
+  }
+  if (const auto mid = args.find("sdp_mid"); mid != args.end() && !mid->is_null()) {
+    if (!mid->is_string()) return R::refuse("sdp_mid must be a string");
+    const auto& m = mid->get_ref<const std::string&>();
+    if (m.size() > 64 || !printable_ascii(m)) return R::refuse("sdp_mid not valid");
+    c.sdp_mid = m;
+  }
+  if (const auto idx = args.find("sdp_mline_index"); idx != args.end() && !idx->is_null()) {
+    if (!idx->is_number_integer() || idx->get<std::int64_t>() < 0 || idx->get<std::int64_t>() > 1024)
+      return R::refuse("sdp_mline_index not valid");
+    c.sdp_mline_index = idx->get<unsigned>();
+  }
+  if (!c.candidate.empty() && !c.sdp_mid && !c.sdp_mline_index)
+    return R::refuse("a candidate needs sdp_mid or sdp_mline_index");
+  return R::ok(std::move(c));
+}
+
+Checked<OutputSetting> parse_output(const json& args) {
+  using R = Checked<OutputSetting>;
+  OutputSetting o;
+  const auto volume = args.find("volume");
+  if (volume != args.end()) {
+    if (!volume->is_number()) return R::refuse("volume must be a number");
+    const double v = volume->get<double>();
+    if (!std::isfinite(v)) return R::refuse("volume must be finite");
+    o.volume = std::clamp(v, 0.0, 2.0);
+  }
+  const auto muted = parse_flag(args, "muted", false);
+  if (!muted) return R::refuse(muted.error);
+  o.muted = *muted;
+  return R::ok(o);
+}
+
+Checked<bool> parse_flag(const json& args, std::string_view name, std::optional<bool> fallback) {
+  const auto it = args.find(name);
+  if (it == args.end() || it->is_null()) {
+    if (fallback) return Checked<bool>::ok(*fallback);
+    return Checked<bool>::refuse(std::string(name) + " is required");
+  }
+  if (!it->is_boolean()) return Checked<bool>::refuse(std::string(name) + " must be a boolean");
+  return Checked<bool>::ok(it->get<bool>());
+}
+
+Checked<std::string> parse_output_device(const json& args) {
+  const auto it = args.find("device");
+  if (it == args.end() || it->is_null()) return Checked<std::string>::ok({});
+  if (!it->is_string()) return Checked<std::string>::refuse("device must be a string or null");
+  const auto& d = it->get_ref<const std::string&>();
+  if (d.size() > 256 || !printable_ascii(d)) return Checked<std::string>::refuse("device name not valid");
+  return Checked<std::string>::ok(d);
+}
+
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    const bool last = i + 4 == text.size();
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      if (c == '=' && last && k >= 2) {
+        v[k] = 0;
+        ++pad;
+      } else if (pad > 0 || (v[k] = value(c)) < 0) {
+        return std::nullopt;
+      }
+    }
+    const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+    out.push_back(static_cast<std::uint8_t>(n >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
+  }
+  return out;
+}
+
+Checked<AudioFrame> parse_audio_frames(const json& args) {
+  using R = Checked<AudioFrame>;
+  const auto data = args.find("data");
+  if (data == args.end() || !data->is_string()) return R::refuse("data must be a base64 string");
+  const auto& text = data->get_ref<const std::string&>();
+  if (text.size() > (kMaxFrameSamples * 2 + 2) / 3 * 4) return R::refuse("audio frame too long");
+  const auto bytes = base64_decode(text);
+  if (!bytes) return R::refuse("data is not base64");
+  if (bytes->size() % 2 != 0) return R::refuse("audio frame is not whole 16-bit samples");
+  const size_t n = bytes->size() / 2;
+  if (n < kMinFrameSamples || n > kMaxFrameSamples) return R::refuse("audio frame must hold 10 to 80 ms");
+  AudioFrame f;
+  f.samples.resize(n);
+  for (size_t i = 0; i < n; ++i) f.samples[i] = static_cast<std::int16_t>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
+  if (const auto mark = args.find("mark"); mark != args.end() && !mark->is_null()) {
+    if (!mark->is_number() || !std::isfinite(mark->get<double>())) return R::refuse("mark must be a finite number");
+    f.mark_ms = mark->get<double>();
+  }
+  return R::ok(std::move(f));
+}
+
+std::vector<std::string> media_mids(std::string_view sdp) {
+  std::vector<std::string> mids;
+  size_t pos = 0;
+  while (pos < sdp.size()) {
+    auto end = sdp.find('\n', pos);
+    if (end == std::string_view::npos) end = sdp.size();
+    std::string_view line = sdp.substr(pos, end - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with("m="))
+      mids.emplace_back();
+    else if (line.starts_with("a=mid:") && !mids.empty() && mids.back().empty())
+      mids.back() = std::string(line.substr(6));
+    pos = end + 1;
+  }
+  return mids;
+}
+
+std::optional<unsigned> candidate_mline(const Candidate& c, const std::vector<std::string>& mids) {
+  if (c.sdp_mline_index && *c.sdp_mline_index < mids.size()) return c.sdp_mline_index;
+  if (c.sdp_mid) {
+    const auto it = std::find(mids.begin(), mids.end(), *c.sdp_mid);
+    if (it != mids.end() && !it->empty()) return static_cast<unsigned>(it - mids.begin());
+  }
+  return std::nullopt;
+}
+
+bool is_mdns_candidate(std::string_view candidate) {
+  // candidate:<foundation> <component> <transport> <priority> <address> <port> typ …
+  size_t pos = 0;
+  for (int field = 0; field < 4; ++field) {
+    pos = candidate.find(' ', pos);
+    if (pos == std::string_view::npos) return false;
+    ++pos;
+  }
+  const auto end = candidate.find(' ', pos);
+  std::string address(candidate.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+  std::transform(address.begin(), address.end(), address.begin(), [](unsigned char c) { return std::tolower(c); });
+  return address.ends_with(".local");
+}
+
+std::string_view signaling_name(Signaling s) {
+  switch (s) {
+    case Signaling::Stable: return "stable";
+    case Signaling::HaveLocalOffer: return "have-local-offer";
+    case Signaling::HaveRemoteOffer: return "have-remote-offer";
+    case Signaling::Closed: return "closed";
+  }
+  return "closed";
+}
+
+std::string_view connection_name(Connection c) {
+  switch (c) {
+    case Connection::New: return "new";
+    case Connection::Connecting: return "connecting";
+    case Connection::Connected: return "connected";
+    case Connection::Disconnected: return "disconnected";
+    case Connection::Failed: return "failed";
+    case Connection::Closed: return "closed";
+  }
+  return "closed";
+}
+
+std::string_view ice_connection_name(IceConnection c) {
+  switch (c) {
+    case IceConnection::New: return "new";
+    case IceConnection::Checking: return "checking";
+    case IceConnection::Connected: return "connected";
+    case IceConnection::Completed: return "completed";
+    case IceConnection::Disconnected: return "disconnected";
+    case IceConnection::Failed: return "failed";
+    case IceConnection::Closed: return "closed";
+  }
+  return "closed";
+}
+
+std::string PeerSession::check_open() const { return closed() ? "peer is closed" : ""; }
+
+std::string PeerSession::check_create_offer() const {
+  if (closed()) return "peer is closed";
+  if (signaling_ == Signaling::HaveRemoteOffer) return "cannot offer while a remote offer is pending";
+  return {};
+}
+
+std::string PeerSession::check_create_answer() const {
+  if (closed()) return "peer is closed";
+  if (signaling_ != Signaling::HaveRemoteOffer) return "no remote offer to answer";
+  return {};
+}
+
+std::string PeerSession::check_set_local(SdpType type) const {
+  if (closed()) return "peer is closed";
+  switch (type) {
+    case SdpType::Offer:
+      return signaling_ == Signaling::HaveRemoteOffer ? "cannot set a local offer while a remote offer is pending" : "";
+    case SdpType::Answer: return signaling_ == Signaling::HaveRemoteOffer ? "" : "no remote offer to answer";
+    case SdpType::Rollback: return signaling_ == Signaling::Stable ? "nothing to roll back" : "";
+  }
+  return "description type not allowed";
+}
+
+std::string PeerSession::check_set_remote(SdpType type) const {
+  if (closed()) return "peer is closed";
+  switch (type) {
+    case SdpType::Offer:
+      return signaling_ == Signaling::HaveLocalOffer ? "a local offer is pending: roll it back first" : "";
+    case SdpType::Answer: return signaling_ == Signaling::HaveLocalOffer ? "" : "no local offer for this answer";
+    case SdpType::Rollback: return "description type not allowed";
+  }
+  return "description type not allowed";
+}
+
+std::string PeerSession::check_add_candidate(const Candidate& c) const {
+  if (closed()) return "peer is closed";
+  if (!has_remote_) return "no remote description yet";
+  if (c.end_of_candidates()) return {};
+  if (remote_candidates_ >= kMaxRemoteCandidates) return "too many remote candidates";
+  if (!candidate_mline(c, remote_mids_)) return "candidate matches no media section";
+  return {};
+}
+
+void PeerSession::apply_set_local(SdpType type) {
+  switch (type) {
+    case SdpType::Offer: signaling_ = Signaling::HaveLocalOffer; break;
+    case SdpType::Answer: signaling_ = Signaling::Stable; break;
+    case SdpType::Rollback: signaling_ = Signaling::Stable; break;
+  }
+}
+
+void PeerSession::apply_set_remote(const Description& d) {
+  signaling_ = d.type == SdpType::Offer ? Signaling::HaveRemoteOffer : Signaling::Stable;
+  has_remote_ = true;
+  remote_mids_ = media_mids(d.sdp);
+}
+
+void PeerSession::apply_add_candidate(const Candidate& c) {
+  if (!c.end_of_candidates()) ++remote_candidates_;
+}
+
+bool PeerSession::close() {
+  if (closed()) return false;
+  signaling_ = Signaling::Closed;
+  return true;
+}
+
+std::string check_peer_count(size_t live) {
+  return live >= kMaxPeers ? "too many peers (at most " + std::to_string(kMaxPeers) + ")" : "";
+}
+
+bool FrameRateLimiter::admit(Clock::time_point now) {
+  while (!recent_.empty() && now - recent_.front() >= std::chrono::seconds(1)) recent_.erase(recent_.begin());
+  if (recent_.size() >= static_cast<size_t>(per_second_)) return false;
+  recent_.push_back(now);
+  return true;
+}
+
+double linear_level(double db) {
+  if (!std::isfinite(db)) return 0.0;
+  return std::clamp(std::pow(10.0, db / 20.0), 0.0, 1.0);
+}
+
+}  // namespace qn::voice

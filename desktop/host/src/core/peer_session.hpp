@@ -1,0 +1,168 @@
+#pragma once
+// Native peer connections for the page's voice feature: argument checks, the per-peer signalling
+// state machine, SDP bookkeeping and limits. No media library here; the platform adapter applies
+// what these decide.
+#include <chrono>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qn::voice {
+
+inline constexpr size_t kMaxPeers = 25;
+inline constexpr size_t kMaxSdpBytes = 64 * 1024;
+inline constexpr size_t kMaxCandidateBytes = 1024;
+inline constexpr size_t kMaxRemoteCandidates = 200;
+inline constexpr size_t kMaxIceServers = 8;
+inline constexpr size_t kMaxIceUrlsPerServer = 8;
+inline constexpr size_t kMaxCredentialBytes = 256;
+inline constexpr int kMaxFrameCallsPerSecond = 100;
+inline constexpr int kSampleRate = 48000;
+inline constexpr size_t kMinFrameSamples = 480;   // 10 ms
+inline constexpr size_t kMaxFrameSamples = 3840;  // 80 ms
+
+// A value or the short reason it was refused.
+template <class T>
+struct Checked {
+  std::optional<T> value;
+  std::string error;
+  static Checked ok(T v) { return {std::move(v), {}}; }
+  static Checked refuse(std::string why) { return {std::nullopt, std::move(why)}; }
+  explicit operator bool() const { return value.has_value(); }
+  const T& operator*() const { return *value; }
+  const T* operator->() const { return &*value; }
+};
+
+enum class AudioDirection { SendRecv, RecvOnly };
+
+// ICE servers as the media engine names them: stun://host:port, turn(s)://user:pass@host:port.
+struct PeerConfig {
+  std::vector<std::string> stun_uris;
+  std::vector<std::string> turn_uris;
+  AudioDirection audio = AudioDirection::SendRecv;
+};
+
+enum class SdpType { Offer, Answer, Rollback };
+
+struct Description {
+  SdpType type = SdpType::Offer;
+  std::string sdp;  // empty for a rollback
+};
+
+struct Candidate {
+  std::string candidate;  // empty: end of candidates
+  std::optional<std::string> sdp_mid;
+  std::optional<unsigned> sdp_mline_index;
+  bool end_of_candidates() const { return candidate.empty(); }
+};
+
+struct OutputSetting {
+  double volume = 1.0;
+  bool muted = false;
+};
+
+struct AudioFrame {
+  std::vector<std::int16_t> samples;
+  std::optional<double> mark_ms;  // epoch milliseconds of the first sample
+};
+
+Checked<PeerConfig> parse_peer_create(const nlohmann::json& args);
+Checked<std::string> parse_peer_id(const nlohmann::json& args);
+// `local`: rollback is a local description only; the SDP of a local one may be left out.
+Checked<Description> parse_description(const nlohmann::json& args, bool local);
+Checked<Candidate> parse_candidate(const nlohmann::json& args);
+Checked<OutputSetting> parse_output(const nlohmann::json& args);
+Checked<AudioFrame> parse_audio_frames(const nlohmann::json& args);
+Checked<bool> parse_flag(const nlohmann::json& args, std::string_view name, std::optional<bool> fallback = {});
+// null, "" and absent mean the default device.
+Checked<std::string> parse_output_device(const nlohmann::json& args);
+
+// Empty when `sdp` is acceptable text: at most kMaxSdpBytes, UTF-8, CRLF or LF line ends, no other
+// control character than tab, starting with "v=0".
+std::string check_sdp_text(std::string_view sdp);
+// One ICE server URL with its credentials, mapped for the media engine; a reason when refused.
+Checked<std::string> ice_uri(std::string_view url, const std::optional<std::string>& username,
+                             const std::optional<std::string>& credential);
+// Percent-encodes everything but RFC 3986 unreserved characters.
+std::string percent_encode(std::string_view s);
+// Strict standard base64 (padding required, no white space).
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
+
+// The `a=mid:` of each `m=` section of an SDP, in order; empty where a section has none.
+std::vector<std::string> media_mids(std::string_view sdp);
+// The m-line a remote candidate belongs to: its index when valid, else its mid's section.
+std::optional<unsigned> candidate_mline(const Candidate& c, const std::vector<std::string>& mids);
+// Host candidates with an mDNS (.local) address: the engine cannot resolve them without a
+// resolver on the system, and the peer-reflexive path connects without them.
+bool is_mdns_candidate(std::string_view candidate);
+
+enum class Signaling { Stable, HaveLocalOffer, HaveRemoteOffer, Closed };
+enum class Connection { New, Connecting, Connected, Disconnected, Failed, Closed };
+enum class IceConnection { New, Checking, Connected, Completed, Disconnected, Failed, Closed };
+
+std::string_view signaling_name(Signaling s);
+std::string_view connection_name(Connection c);
+std::string_view ice_connection_name(IceConnection c);
+
+// One peer's signalling as the page sees it. `check_*` say why an operation is refused (empty:
+// allowed) and change nothing; `apply_*` record a step the engine carried out.
+class PeerSession {
+ public:
+  Signaling signaling() const { return signaling_; }
+  bool closed() const { return signaling_ == Signaling::Closed; }
+  bool has_remote_description() const { return has_remote_; }
+  size_t remote_candidates() const { return remote_candidates_; }
+  const std::vector<std::string>& remote_mids() const { return remote_mids_; }
+
+  std::string check_create_offer() const;
+  std::string check_create_answer() const;
+  std::string check_set_local(SdpType type) const;
+  std::string check_set_remote(SdpType type) const;
+  std::string check_add_candidate(const Candidate& c) const;
+  std::string check_open() const;  // any other operation on a live peer
+
+  void apply_set_local(SdpType type);
+  void apply_set_remote(const Description& d);
+  void apply_add_candidate(const Candidate& c);
+  // Returns false when it was closed already.
+  bool close();
+
+ private:
+  Signaling signaling_ = Signaling::Stable;
+  bool has_remote_ = false;
+  size_t remote_candidates_ = 0;
+  std::vector<std::string> remote_mids_;
+};
+
+// Peer ids of one page: "p1", "p2"… never reused while the host lives.
+class PeerIds {
+ public:
+  std::string next() { return "p" + std::to_string(++last_); }
+
+ private:
+  std::uint64_t last_ = 0;
+};
+
+// Refused with a reason when the page already has kMaxPeers live peers.
+std::string check_peer_count(size_t live);
+
+// Admits at most kMaxFrameCallsPerSecond audio frame calls in any one-second window that starts
+// at an admitted call.
+class FrameRateLimiter {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit FrameRateLimiter(int per_second = kMaxFrameCallsPerSecond) : per_second_(per_second) {}
+  bool admit(Clock::time_point now);
+
+ private:
+  int per_second_;
+  std::vector<Clock::time_point> recent_;  // admitted calls of the last second, oldest first
+};
+
+// Linear RMS (0–1) from the decibels a level meter reports.
+double linear_level(double db);
+
+}  // namespace qn::voice

@@ -1,0 +1,421 @@
+#include "core/peer_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace qn::voice {
+namespace {
+
+using json = nlohmann::json;
+
+TEST(IceUri, MapsAllowedUrlsAndRefusesTheRest) {
+  struct Case {
+    std::string url;
+    std::optional<std::string> user, credential;
+    std::string uri;  // empty: refused
+  } cases[] = {
+      {"stun:stun.example.org", {}, {}, "stun://stun.example.org:3478"},
+      {"stun:10.0.0.1:19302", {}, {}, "stun://10.0.0.1:19302"},
+      {"STUN:[2001:db8::1]:3479", {}, {}, "stun://[2001:db8::1]:3479"},
+      {"turn:turn.example.org?transport=tcp", "alice", "s3cret",
+       "turn://alice:s3cret@turn.example.org:3478?transport=tcp"},
+      {"turns:turn.example.org:443", "a@b:c/d", "p w%", "turns://a%40b%3Ac%2Fd:p%20w%25@turn.example.org:443"},
+      {"turn:turn.example.org", {}, "x", ""},  // TURN without a username
+      {"turn:turn.example.org", "u", {}, ""},
+      {"stun:host?transport=udp", {}, {}, ""},
+      {"turn:host?transport=sctp", "u", "p", ""},
+      {"turn:host?transport=udp&x=1", "u", "p", ""},
+      {"http://example.org", {}, {}, ""},
+      {"stun:", {}, {}, ""},
+      {"stun:host:0", {}, {}, ""},
+      {"stun:host:65536", {}, {}, ""},
+      {"stun:host:", {}, {}, ""},
+      {"stun:host:12ab", {}, {}, ""},
+      {"stun:ho st", {}, {}, ""},
+      {"stun:host;rm -rf", {}, {}, ""},
+      {"stun:user@host", {}, {}, ""},
+      {"stun:[::1", {}, {}, ""},
+      {std::string("stun:host\n"), {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    const auto got = ice_uri(c.url, c.user, c.credential);
+    if (c.uri.empty()) {
+      EXPECT_FALSE(got) << c.url << " gave " << (got ? *got : "");
+      EXPECT_FALSE(got.error.empty()) << c.url;
+    } else {
+      ASSERT_TRUE(got) << c.url << ": " << got.error;
+      EXPECT_EQ(*got, c.uri);
+    }
+  }
+}
+
+TEST(ParsePeerCreate, SortsServersAndHoldsTheLimits) {
+  const auto ok = parse_peer_create(json::parse(R"({"audio":"recvonly","ice_servers":[
+      {"urls":"stun:s.example:3478"},
+      {"urls":["turn:t.example","turns:t.example:443"],"username":"u","credential":"c"}]})"));
+  ASSERT_TRUE(ok) << ok.error;
+  EXPECT_EQ(ok->audio, AudioDirection::RecvOnly);
+  EXPECT_EQ(ok->stun_uris, std::vector<std::string>{"stun://s.example:3478"});
+  EXPECT_EQ(ok->turn_uris, (std::vector<std::string>{"turn://u:c@t.example:3478", "turns://u:c@t.example:443"}));
+  EXPECT_EQ(parse_peer_create(json::object())->audio, AudioDirection::SendRecv);
+
+  json nine = json::array();
+  for (int i = 0; i < 9; ++i) nine.push_back({{"urls", "stun:s.example"}});
+  const std::string long_user(kMaxCredentialBytes + 1, 'u');
+  const json refused[] = {
+      {{"audio", "sendonly"}},
+      {{"ice_servers", "stun:s.example"}},
+      {{"ice_servers", nine}},
+      {{"ice_servers", {{{"urls", json::array()}}}}},
+      {{"ice_servers", {{{"urls", {1}}}}}},
+      {{"ice_servers", {{{"username", "u"}}}}},
+      {{"ice_servers", {{{"urls", "turn:t.example"}, {"username", long_user}, {"credential", "c"}}}}},
+      {{"ice_servers", {{{"urls", "turn:t.example"}, {"username", "u\x01"}, {"credential", "c"}}}}},
+      {{"ice_servers", {{{"urls", "stun:ok.example"}}, {{"urls", "ftp:bad"}}}}},
+  };
+  for (const auto& args : refused) EXPECT_FALSE(parse_peer_create(args)) << args.dump();
+}
+
+TEST(ParsePeerId, AcceptsHostMadeIdsOnly) {
+  for (const char* id : {"p1", "p25", "p12345678901234567890"}) EXPECT_TRUE(parse_peer_id({{"id", id}})) << id;
+  for (const json& id : {json("p"), json("p0"), json("p01"), json("q1"), json("p1 "), json("P1"), json(1),
+                         json(nullptr), json("p123456789012345678901")})
+    EXPECT_FALSE(parse_peer_id({{"id", id}})) << id.dump();
+  EXPECT_FALSE(parse_peer_id(json::object()));
+}
+
+const std::string kSdp =
+    "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE audio0 x\r\n"
+    "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\na=mid:audio0\r\na=rtpmap:111 OPUS/48000/2\r\n"
+    "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=mid:x\r\n";
+
+TEST(CheckSdpText, RefusesWhatIsNotSdpText) {
+  struct Case {
+    std::string sdp;
+    bool ok;
+  } cases[] = {
+      {kSdp, true},
+      {"v=0\ns=Salon vocal \xc3\xa9t\xc3\xa9\n", true},  // LF only, UTF-8
+      {"v=0\r\ns=\tx\r\n", true},
+      {"", false},
+      {"o=- 1 2 IN IP4 0.0.0.0\r\n", false},
+      {"v=0\rs=-\r", false},  // bare CR
+      {std::string("v=0\r\ns=\0-\r\n", 11), false},
+      {"v=0\r\ns=\x1b[2J\r\n", false},
+      {"v=0\r\ns=\xff\xfe\r\n", false},
+      {"v=0\r\ns=\xc3\r\n", false},          // truncated sequence
+      {"v=0\r\ns=\xed\xa0\x80\r\n", false},  // surrogate
+      {"v=0\r\n" + std::string(kMaxSdpBytes - 5, 'a'), true},
+      {"v=0\r\n" + std::string(kMaxSdpBytes - 4, 'a'), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_sdp_text(c.sdp).empty(), c.ok) << c.sdp.substr(0, 40);
+}
+
+TEST(ParseDescription, TypesAndSdpPerSide) {
+  struct Case {
+    json args;
+    bool local, ok;
+  } cases[] = {
+      {{{"type", "offer"}, {"sdp", kSdp}}, false, true},
+      {{{"type", "answer"}, {"sdp", kSdp}}, false, true},
+      {{{"type", "rollback"}}, false, false},
+      {{{"type", "offer"}}, false, false},
+      {{{"type", "offer"}, {"sdp", ""}}, false, false},
+      {{{"type", "offer"}, {"sdp", 1}}, false, false},
+      {{{"type", "pranswer"}, {"sdp", kSdp}}, false, false},
+      {{{"sdp", kSdp}}, false, false},
+      {{{"type", "rollback"}}, true, true},
+      {{{"type", "offer"}}, true, true},  // the offer just created
+      {{{"type", "answer"}, {"sdp", ""}}, true, true},
+      {{{"type", "answer"}, {"sdp", "junk"}}, true, false},
+      {{{"type", "offer"}, {"sdp", "v=0\r\n" + std::string(kMaxSdpBytes, 'a')}}, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<bool>(parse_description(c.args, c.local)), c.ok) << c.args.dump().substr(0, 60) << c.local;
+  EXPECT_EQ(parse_description({{"type", "rollback"}}, true)->type, SdpType::Rollback);
+}
+
+TEST(ParseCandidate, Table) {
+  const std::string cand = "candidate:1 1 udp 2122260223 192.168.1.2 54321 typ host generation 0";
+  struct Case {
+    json args;
+    bool ok;
+  } cases[] = {
+      {{{"candidate", cand}, {"sdp_mid", "0"}, {"sdp_mline_index", 0}}, true},
+      {{{"candidate", cand}, {"sdp_mline_index", 1}}, true},
+      {{{"candidate", cand}, {"sdp_mid", "audio0"}, {"sdp_mline_index", nullptr}}, true},
+      {{{"candidate", ""}}, true},  // end of candidates
+      {{{"candidate", nullptr}}, true},
+      {{{"candidate", cand}}, false},
+      {{{"candidate", "a=" + cand}, {"sdp_mid", "0"}}, false},
+      {{{"candidate", cand + "\r\na=evil"}, {"sdp_mid", "0"}}, false},
+      {{{"candidate", "candidate:" + std::string(kMaxCandidateBytes, '1')}, {"sdp_mid", "0"}}, false},
+      {{{"candidate", cand}, {"sdp_mline_index", -1}}, false},
+      {{{"candidate", cand}, {"sdp_mline_index", 1.5}}, false},
+      {{{"candidate", cand}, {"sdp_mid", 0}}, false},
+      {{{"candidate", 7}}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(static_cast<bool>(parse_candidate(c.args)), c.ok) << c.args.dump();
+  EXPECT_TRUE(parse_candidate({{"candidate", ""}})->end_of_candidates());
+}
+
+TEST(MediaMids, FollowsMLinesAndFindsTheCandidateSection) {
+  EXPECT_EQ(media_mids(kSdp), (std::vector<std::string>{"audio0", "x"}));
+  EXPECT_EQ(media_mids("v=0\nm=audio 9 RTP/AVP 0\nm=video 9 RTP/AVP 96\na=mid:v\n"),
+            (std::vector<std::string>{"", "v"}));
+  EXPECT_EQ(media_mids("v=0\r\na=mid:session-level\r\n"), std::vector<std::string>{});
+  const auto mids = media_mids(kSdp);
+  struct Case {
+    std::optional<std::string> mid;
+    std::optional<unsigned> index, mline;
+  } cases[] = {
+      {"audio0", {}, 0u}, {"x", {}, 1u},    {{}, 1u, 1u}, {"x", 0u, 0u},  // the index wins when valid
+      {"x", 7u, 1u},      {"nope", {}, {}}, {{}, 2u, {}}, {"", {}, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(candidate_mline({"candidate:1", c.mid, c.index}, mids), c.mline) << c.mid.value_or("-");
+}
+
+TEST(IsMdnsCandidate, LooksAtTheAddressOnly) {
+  EXPECT_TRUE(is_mdns_candidate("candidate:1 1 udp 2122260223 3f2a-11.local 54321 typ host"));
+  EXPECT_TRUE(is_mdns_candidate("candidate:1 1 UDP 1 ABC.LOCAL 9 typ host"));
+  EXPECT_FALSE(is_mdns_candidate("candidate:1 1 udp 2122260223 192.168.1.2 54321 typ host"));
+  EXPECT_FALSE(is_mdns_candidate("candidate:1 1 udp 1 10.0.0.1 9 typ srflx raddr x.local rport 9"));
+  EXPECT_FALSE(is_mdns_candidate("candidate:1 1"));
+}
+
+// Runs `steps` on a fresh session; each step is an operation and whether it must be allowed.
+enum class Op { Offer, Answer, LocalOffer, LocalAnswer, Rollback, RemoteOffer, RemoteAnswer, Candidate, Close };
+
+std::string attempt(PeerSession& s, Op op) {
+  const Description remote_offer{SdpType::Offer, kSdp}, remote_answer{SdpType::Answer, kSdp};
+  const Candidate cand{"candidate:1 1 udp 1 10.0.0.1 9 typ host", "audio0", {}};
+  std::string why;
+  switch (op) {
+    case Op::Offer: return s.check_create_offer();
+    case Op::Answer: return s.check_create_answer();
+    case Op::LocalOffer:
+      if ((why = s.check_set_local(SdpType::Offer)).empty()) s.apply_set_local(SdpType::Offer);
+      return why;
+    case Op::LocalAnswer:
+      if ((why = s.check_set_local(SdpType::Answer)).empty()) s.apply_set_local(SdpType::Answer);
+      return why;
+    case Op::Rollback:
+      if ((why = s.check_set_local(SdpType::Rollback)).empty()) s.apply_set_local(SdpType::Rollback);
+      return why;
+    case Op::RemoteOffer:
+      if ((why = s.check_set_remote(SdpType::Offer)).empty()) s.apply_set_remote(remote_offer);
+      return why;
+    case Op::RemoteAnswer:
+      if ((why = s.check_set_remote(SdpType::Answer)).empty()) s.apply_set_remote(remote_answer);
+      return why;
+    case Op::Candidate:
+      if ((why = s.check_add_candidate(cand)).empty()) s.apply_add_candidate(cand);
+      return why;
+    case Op::Close: s.close(); return {};
+  }
+  return "?";
+}
+
+TEST(PeerSession, LegalAndIllegalOrders) {
+  struct Step {
+    Op op;
+    bool allowed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    Signaling end;
+  } cases[] = {
+      {"offerer",
+       {{Op::Offer, true}, {Op::LocalOffer, true}, {Op::RemoteAnswer, true}, {Op::Candidate, true}},
+       Signaling::Stable},
+      {"answerer",
+       {{Op::Candidate, false},
+        {Op::RemoteOffer, true},
+        {Op::Candidate, true},
+        {Op::Answer, true},
+        {Op::LocalAnswer, true}},
+       Signaling::Stable},
+      {"answer without a remote offer", {{Op::Answer, false}, {Op::LocalAnswer, false}}, Signaling::Stable},
+      {"remote answer in stable", {{Op::RemoteAnswer, false}}, Signaling::Stable},
+      {"remote answer twice",
+       {{Op::LocalOffer, true}, {Op::RemoteAnswer, true}, {Op::RemoteAnswer, false}},
+       Signaling::Stable},
+      {"glare: remote offer over a local one is refused until rolled back",
+       {{Op::LocalOffer, true},
+        {Op::RemoteOffer, false},
+        {Op::Rollback, true},
+        {Op::RemoteOffer, true},
+        {Op::Answer, true}},
+       Signaling::HaveRemoteOffer},
+      {"rollback in stable", {{Op::Rollback, false}}, Signaling::Stable},
+      {"rollback of a remote offer", {{Op::RemoteOffer, true}, {Op::Rollback, true}}, Signaling::Stable},
+      {"no offer while a remote offer waits",
+       {{Op::RemoteOffer, true}, {Op::Offer, false}, {Op::LocalOffer, false}},
+       Signaling::HaveRemoteOffer},
+      {"renegotiation after stable",
+       {{Op::LocalOffer, true},
+        {Op::RemoteAnswer, true},
+        {Op::RemoteOffer, true},
+        {Op::LocalAnswer, true},
+        {Op::LocalOffer, true}},
+       Signaling::HaveLocalOffer},
+      {"everything refused after close, closing twice is harmless",
+       {{Op::LocalOffer, true},
+        {Op::Close, true},
+        {Op::Close, true},
+        {Op::Offer, false},
+        {Op::RemoteAnswer, false},
+        {Op::Rollback, false},
+        {Op::Candidate, false}},
+       Signaling::Closed},
+  };
+  for (const auto& c : cases) {
+    PeerSession s;
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(attempt(s, c.steps[i].op).empty(), c.steps[i].allowed) << c.name << ", step " << i;
+    EXPECT_EQ(s.signaling(), c.end) << c.name;
+  }
+  PeerSession s;
+  EXPECT_TRUE(s.close());
+  EXPECT_FALSE(s.close());
+  EXPECT_FALSE(s.check_open().empty());
+}
+
+TEST(PeerSession, RemoteCandidateLimitAndSections) {
+  PeerSession s;
+  s.apply_set_remote({SdpType::Offer, kSdp});
+  const Candidate good{"candidate:1 1 udp 1 10.0.0.1 9 typ host", "audio0", {}};
+  for (size_t i = 0; i < kMaxRemoteCandidates; ++i) {
+    ASSERT_EQ(s.check_add_candidate(good), "") << i;
+    s.apply_add_candidate(good);
+  }
+  EXPECT_NE(s.check_add_candidate(good), "");
+  EXPECT_EQ(s.check_add_candidate(Candidate{}), "") << "end of candidates is always accepted";
+  PeerSession fresh;
+  fresh.apply_set_remote({SdpType::Offer, kSdp});
+  EXPECT_NE(fresh.check_add_candidate({"candidate:1 1 udp 1 10.0.0.1 9 typ host", "video9", {}}), "");
+  EXPECT_EQ(fresh.check_add_candidate({"candidate:1 1 udp 1 10.0.0.1 9 typ host", {}, 1u}), "");
+}
+
+TEST(PeerLimits, IdsAndCount) {
+  PeerIds ids;
+  EXPECT_EQ(ids.next(), "p1");
+  EXPECT_EQ(ids.next(), "p2");
+  EXPECT_EQ(check_peer_count(kMaxPeers - 1), "");
+  EXPECT_NE(check_peer_count(kMaxPeers), "");
+}
+
+TEST(ParseAudioFrames, SizesEncodingAndMark) {
+  auto frame = [](size_t bytes) {
+    std::string raw(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) raw[i] = static_cast<char>(i * 7);
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < raw.size(); i += 3) {
+      const unsigned n = (static_cast<unsigned char>(raw[i]) << 16) |
+                         (i + 1 < raw.size() ? static_cast<unsigned char>(raw[i + 1]) << 8 : 0) |
+                         (i + 2 < raw.size() ? static_cast<unsigned char>(raw[i + 2]) : 0);
+      out += k[(n >> 18) & 63];
+      out += k[(n >> 12) & 63];
+      out += i + 1 < raw.size() ? k[(n >> 6) & 63] : '=';
+      out += i + 2 < raw.size() ? k[n & 63] : '=';
+    }
+    return out;
+  };
+  struct Case {
+    json args;
+    bool ok;
+  } cases[] = {
+      {{{"data", frame(960)}}, true},  // 10 ms
+      {{{"data", frame(1920)}, {"mark", 1765860000123.5}}, true},
+      {{{"data", frame(7680)}}, true},   // 80 ms
+      {{{"data", frame(958)}}, false},   // under 10 ms
+      {{{"data", frame(7682)}}, false},  // over 80 ms
+      {{{"data", frame(961)}}, false},   // half a sample
+      {{{"data", frame(960).substr(1)}}, false},
+      {{{"data", "!" + frame(960).substr(1)}}, false},
+      {{{"data", frame(960) + "\n"}}, false},
+      {{{"data", frame(960)}, {"mark", "now"}}, false},
+      {{{"data", 5}}, false},
+      {json::object(), false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<bool>(parse_audio_frames(c.args)), c.ok) << c.args.dump().substr(0, 40);
+  const auto f = parse_audio_frames({{"data", "AAD/fwCA//8=" + frame(957)}});  // a second sample with a padding tail
+  EXPECT_FALSE(f) << "padding may only end the text";
+  const auto g = parse_audio_frames({{"data", frame(960)}, {"mark", 12.5}});
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->samples.size(), 480u);
+  EXPECT_EQ(g->samples[1], static_cast<std::int16_t>(14 | (21 << 8)));  // little-endian
+  EXPECT_EQ(g->mark_ms, 12.5);
+}
+
+TEST(Base64Decode, StrictTable) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> bytes;
+  } cases[] = {
+      {"", std::string()},
+      {"TQ==", "M"},
+      {"TWE=", "Ma"},
+      {"TWFu", "Man"},
+      {"TQ=", std::nullopt},
+      {"T===", std::nullopt},
+      {"TQ==TWFu", std::nullopt},
+      {"TW=u", std::nullopt},
+      {"TW Fu", std::nullopt},
+      {"TWF-", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto got = base64_decode(c.text);
+    ASSERT_EQ(got.has_value(), c.bytes.has_value()) << c.text;
+    if (got) {
+      EXPECT_EQ(std::string(got->begin(), got->end()), *c.bytes) << c.text;
+    }
+  }
+}
+
+TEST(ParseOutput, VolumeAndFlags) {
+  EXPECT_EQ(parse_output({{"volume", 0.5}, {"muted", true}})->volume, 0.5);
+  EXPECT_EQ(parse_output({{"volume", 7}})->volume, 2.0);
+  EXPECT_EQ(parse_output({{"volume", -1}})->volume, 0.0);
+  EXPECT_FALSE(parse_output({{"volume", "1"}}));
+  EXPECT_FALSE(parse_output({{"volume", 1}, {"muted", "yes"}}));
+  EXPECT_FALSE(parse_output({{"volume", std::nan("")}}));
+  EXPECT_FALSE(parse_output({{"volume", std::numeric_limits<double>::infinity()}}));
+  EXPECT_FALSE(parse_flag(json::object(), "deafened"));
+  EXPECT_TRUE(*parse_flag({{"sending", true}}, "sending"));
+  EXPECT_EQ(*parse_output_device({{"device", nullptr}}), "");
+  EXPECT_EQ(*parse_output_device({{"device", "alsa_output.pci"}}), "alsa_output.pci");
+  EXPECT_FALSE(parse_output_device({{"device", 3}}));
+}
+
+TEST(FrameRateLimiter, AdmitsAHundredPerSlidingSecond) {
+  using namespace std::chrono_literals;
+  FrameRateLimiter limiter;
+  const auto t0 = FrameRateLimiter::Clock::time_point{} + 100s;
+  int admitted = 0;
+  for (int i = 0; i < 150; ++i) admitted += limiter.admit(t0 + i * 5ms);  // 200 calls per second
+  EXPECT_EQ(admitted, 100);
+  EXPECT_FALSE(limiter.admit(t0 + 999ms));
+  EXPECT_TRUE(limiter.admit(t0 + 1000ms)) << "the first call of the window has aged out";
+  FrameRateLimiter steady;
+  for (int i = 0; i < 500; ++i) EXPECT_TRUE(steady.admit(t0 + i * 20ms)) << i;  // 50 per second, all pass
+}
+
+TEST(Names, StandardStrings) {
+  EXPECT_EQ(signaling_name(Signaling::HaveLocalOffer), "have-local-offer");
+  EXPECT_EQ(connection_name(Connection::Failed), "failed");
+  EXPECT_EQ(ice_connection_name(IceConnection::Completed), "completed");
+  EXPECT_DOUBLE_EQ(linear_level(0), 1.0);
+  EXPECT_NEAR(linear_level(-20), 0.1, 1e-9);
+  EXPECT_EQ(linear_level(-std::numeric_limits<double>::infinity()), 0.0);
+}
+
+}  // namespace
+}  // namespace qn::voice
