@@ -1,11 +1,15 @@
 // A private PulseAudio server for the host's microphone: a 440 Hz sine as the default source, a null sink.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { createWriteStream, mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitFor } from './webdriver.mjs';
 
-export async function startSoundServer() {
+/**
+ * `clicks`: the default source is instead a pipe fed with a 10 ms click every 500 ms of silence (bench/voice
+ * times each click through the host's audio path).
+ */
+export async function startSoundServer({ clicks = false } = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'qn-pulse-'));
   const socket = join(dir, 'native');
   writeFileSync(
@@ -14,8 +18,9 @@ export async function startSoundServer() {
       `load-module module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
       'load-module module-null-sink sink_name=silence',
       'load-module module-sine-source source_name=sine frequency=440',
+      ...(clicks ? [`load-module module-pipe-source source_name=clicks file=${join(dir, 'clicks.fifo')} format=s16le rate=48000 channels=1`] : []),
       'set-default-sink silence',
-      'set-default-source sine',
+      `set-default-source ${clicks ? 'clicks' : 'sine'}`,
       '',
     ].join('\n'),
   );
@@ -31,13 +36,27 @@ export async function startSoundServer() {
   await waitFor(
     () => {
       if (proc.exitCode !== null) throw new Error(`pulseaudio exited (${proc.exitCode}): ${log}`);
-      return execFileSync('pactl', ['get-default-source'], { env: { ...env, PULSE_SERVER: server }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim() === 'sine';
+      return execFileSync('pactl', ['get-default-source'], { env: { ...env, PULSE_SERVER: server }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).trim() === (clicks ? 'clicks' : 'sine');
     },
     { what: 'the sound server' },
   );
+  let writer = null;
+  if (clicks) {
+    // The sound server paces the pipe: writes block while it is full.
+    const period = Buffer.alloc(48000, 0);
+    for (let i = 0; i < 480; i++) period.writeInt16LE(i % 2 ? 20000 : -20000, i * 2);
+    writer = createWriteStream(join(dir, 'clicks.fifo'));
+    writer.on('error', () => {});
+    const pump = () => {
+      while (writer.write(period));
+      writer.once('drain', pump);
+    };
+    pump();
+  }
   return {
     server,
     stop() {
+      writer?.destroy();
       proc.kill('SIGTERM');
       rmSync(dir, { recursive: true, force: true });
     },

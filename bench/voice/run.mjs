@@ -1,0 +1,124 @@
+// A two-party call in Salon vocal: bob in the host (test build, driven like the desktop scenarios), alice in
+// Chromium with its fake microphone. Prints CPU % of one core for each side over the same window, and the delay
+// the page-to-host audio path adds (a click found in the worklet's frame → its Opus packet out of the host's encoder).
+import { execFileSync } from 'node:child_process';
+import { readdirSync, readFileSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+import { DEMO_PASSWORD, SERVICE_ORIGIN, mail, signIn, startDesktop, startService } from '../../client/e2e-desktop/harness.mjs';
+import { startSoundServer } from '../../client/e2e-desktop/soundServer.mjs';
+import { waitFor } from '../../client/e2e-desktop/webdriver.mjs';
+
+const WINDOW_S = Number(process.env.QN_BENCH_VOICE_SECONDS || 20);
+const TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
+const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
+
+function parents() {
+  const parent = new Map();
+  for (const e of readdirSync('/proc')) {
+    if (!/^\d+$/.test(e)) continue;
+    try {
+      parent.set(Number(e), Number(readFileSync(`/proc/${e}/stat`, 'utf8').split(')').pop().trim().split(/\s+/)[1]));
+    } catch {
+      /* gone */
+    }
+  }
+  return parent;
+}
+function tree(root, parent = parents()) {
+  const out = [root];
+  for (let i = 0; i < out.length; i++) for (const [p, pp] of parent) if (pp === out[i]) out.push(p);
+  return out;
+}
+const comm = (p) => {
+  try {
+    return readFileSync(`/proc/${p}/comm`, 'utf8').trim();
+  } catch {
+    return '';
+  }
+};
+const cpu = (pids) =>
+  pids.reduce((sum, p) => {
+    try {
+      const f = readFileSync(`/proc/${p}/stat`, 'utf8').split(')').pop().trim().split(/\s+/);
+      return sum + Number(f[11]) + Number(f[12]);
+    } catch {
+      return sum;
+    }
+  }, 0) / TICKS;
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? (s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2) : NaN;
+};
+const pct = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(q * s.length))] : NaN;
+};
+
+const sound = await startSoundServer({ clicks: true });
+process.env.PULSE_SERVER = sound.server;
+const service = await startService();
+const browser = await chromium.launch({
+  executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
+  args: [
+    '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required',
+    '--disable-features=WebRtcHideLocalIpsWithMdns',
+  ],
+});
+const host = await startDesktop();
+let status = 0;
+try {
+  const context = await browser.newContext({ baseURL: SERVICE_ORIGIN });
+  await context.addInitScript(() => localStorage.setItem('qn_onboarding_done', 'true'));
+  const page = await context.newPage();
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(mail('alice'));
+  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
+  await page.getByRole('button', { name: 'Se connecter' }).click();
+  await page.waitForURL(/\/friends$/);
+
+  await signIn(host, 'bob');
+  await host.exec('window.__qnVoiceBench = true;');
+  await host.clickFresh('css selector', 'a[href="/servers/1"]');
+  await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='Salon vocal']");
+  await host.waitForPath('/servers/1/channels/10');
+  await host.clickFresh('xpath', "//button[text()='Rejoindre le vocal']");
+  await page.goto('/servers/1/channels/10');
+  await page.getByRole('button', { name: 'Rejoindre le vocal' }).click();
+  await page.locator('figure[data-kind="camera"][aria-label="bob"]').waitFor({ timeout: 20000 });
+  await waitFor(
+    async () => (await host.execAsync("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).mark_latencies_ms.length")) > 0 || null,
+    { timeout: 20000, what: 'the first timed click' },
+  );
+  await sleep(3);
+
+  const parent = parents();
+  const hostPids = tree(host.driver.pid, parent).filter((p) => p !== host.driver.pid && comm(p) !== 'WebKitWebDriver');
+  const chromiumPids = [...parent].filter(([p, pp]) => pp === process.pid && /chrom/i.test(comm(p))).flatMap(([p]) => tree(p, parent));
+  const h0 = cpu(hostPids);
+  const c0 = cpu(chromiumPids);
+  await sleep(WINDOW_S);
+  const hostCpu = ((cpu(hostPids) - h0) / WINDOW_S) * 100;
+  const chromiumCpu = ((cpu(chromiumPids) - c0) / WINDOW_S) * 100;
+  const lat = (await host.execAsync("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).mark_latencies_ms")).filter(Number.isFinite);
+
+  const ratio = hostCpu / chromiumCpu;
+  console.log(`call window:          ${WINDOW_S} s, one core = 100 %`);
+  console.log(`host side CPU:        ${hostCpu.toFixed(1)} %   (host + its web processes, ${hostPids.length} processes)`);
+  console.log(`Chromium side CPU:    ${chromiumCpu.toFixed(1)} %   (the whole browser, ${chromiumPids.length} processes)`);
+  console.log(`ratio host/Chromium:  ${ratio.toFixed(2)}   goal ≤ 1.00   ${ratio <= 1 ? 'within' : 'OVER'}`);
+  console.log(
+    `page→encoder delay:   median ${median(lat).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} clicks   goal median ≤ 20 ms   ${median(lat) <= 20 ? 'within' : 'OVER'}`,
+  );
+  await context.close();
+} catch (err) {
+  console.error(err);
+  status = 1;
+} finally {
+  host.stop();
+  await browser.close();
+  await service.stop();
+  sound.stop();
+}
+process.exit(status);
