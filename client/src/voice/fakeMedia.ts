@@ -195,6 +195,9 @@ export class FakeAudioContext {
   async resume() {
     this.state = 'running';
   }
+  async suspend() {
+    this.state = 'suspended';
+  }
   async close() {
     this.state = 'closed';
   }

@@ -1,7 +1,7 @@
 import type { StoreApi } from 'zustand';
 import { useAuthStore } from '../core/session/authStore';
 import { useGatewayStore } from '../core/gateway/gateway';
-import { createPeerConnection } from './rtc';
+import { createPeerConnection, peerConnectionsReady } from './rtc';
 import { bk, clearTimersOf, forgetPeer } from './session';
 import { voiceDeps, voiceWarn } from './voiceDeps';
 import type { PeerRecord, VoiceState } from './voiceTypes';
@@ -22,6 +22,9 @@ let iceCache: RTCIceServer[] | null = null;
 
 /** The service's ICE servers, kept once they arrive; the public STUN servers, not kept, while they do not. */
 export async function iceConfig(): Promise<RTCConfiguration> {
+  // every connection is made right after this: the factory must be ready by then
+  const ready = peerConnectionsReady();
+  if (ready) await ready;
   if (iceCache) return { iceServers: iceCache };
   try {
     const data = await voiceDeps.fetchIceConfig();

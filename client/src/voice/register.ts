@@ -2,6 +2,7 @@ import { registerGatewayFeature } from '../core/gateway/registry';
 import { onSignOut } from '../core/session/signOutReset';
 import { callHandlers } from './callEvents';
 import { resetDirectCall } from './directCallStore';
+import { resetHostPeers } from './rtc';
 import { resetVoice } from './voiceStore';
 
 let registered = false;
@@ -13,4 +14,5 @@ export function registerVoice(): void {
   registerGatewayFeature({ handlers: callHandlers });
   onSignOut(resetVoice);
   onSignOut(resetDirectCall);
+  onSignOut(() => void resetHostPeers());
 }

@@ -1,0 +1,205 @@
+import { voiceDeps, voiceWarn } from '../voiceDeps';
+import { hostInvoke } from './bridge';
+
+/**
+ * The page's outgoing audio, carried to the host: the track the audio chain hands to the senders runs through
+ * a worklet that cuts it into 20 ms frames of 16-bit samples, posted here and sent with `voice.audio_frames`.
+ * One tap for the whole page, whatever the number of peers; it stops when no peer sends.
+ */
+export const TAP_WORKLET_URL = '/host-audio-tap-worklet.js';
+export const FRAME_SAMPLES = 960;
+/** Frames waiting while a call is in flight; older ones are dropped past this. */
+export const MAX_WAITING = 4;
+
+export interface TapFrame {
+  samples: Int16Array;
+  /** epoch ms of the frame's first sample */
+  at: number;
+  /** a click after silence (bench only) */
+  mark: boolean;
+}
+
+export interface TapBatch {
+  samples: Int16Array;
+  mark?: number;
+  frames: TapFrame[];
+}
+
+/** Frames waiting for the bridge: at most `limit`, the oldest dropped and counted. */
+export class FrameQueue {
+  private frames: TapFrame[] = [];
+  dropped = 0;
+  constructor(private readonly limit = MAX_WAITING) {}
+
+  get length(): number {
+    return this.frames.length;
+  }
+
+  push(frame: TapFrame): void {
+    this.frames.push(frame);
+    while (this.frames.length > this.limit) {
+      this.frames.shift();
+      this.dropped += 1;
+    }
+  }
+
+  /**
+   * Everything waiting as one call; a marked frame always opens a call of its own so that its mark is
+   * the time of the call's first sample.
+   */
+  take(withMarks: boolean): TapBatch | null {
+    if (!this.frames.length) return null;
+    let n = 1;
+    while (n < this.frames.length && !(withMarks && this.frames[n]!.mark)) n += 1;
+    const frames = this.frames.splice(0, n);
+    const samples = new Int16Array(frames.reduce((sum, f) => sum + f.samples.length, 0));
+    let offset = 0;
+    for (const f of frames) {
+      samples.set(f.samples, offset);
+      offset += f.samples.length;
+    }
+    const first = frames[0]!;
+    return withMarks && first.mark ? { samples, mark: first.at, frames } : { samples, frames };
+  }
+
+  clear(): void {
+    this.frames = [];
+  }
+}
+
+/** Base64 of the samples' bytes (little-endian on every engine we run on). */
+export function encodeSamples(samples: Int16Array): string {
+  const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(text);
+}
+
+const benchMarks = () => (window as { __qnVoiceBench?: unknown }).__qnVoiceBench === true;
+
+export const tapDeps = {
+  node: (ctx: AudioContext): AudioWorkletNode => new AudioWorkletNode(ctx, 'host-audio-tap', { numberOfInputs: 1, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' }),
+  send: (args: { data: string; mark?: number }) => hostInvoke('voice.audio_frames', args),
+};
+
+interface Running {
+  ctx: AudioContext;
+  node: AudioWorkletNode | null;
+  sink: GainNode | null;
+  source: MediaStreamAudioSourceNode | null;
+  track: MediaStreamTrack | null;
+  loaded: Promise<void> | null;
+}
+
+const owners = new Map<object, MediaStreamTrack>();
+const queue = new FrameQueue();
+const tap: Running = { ctx: null as unknown as AudioContext, node: null, sink: null, source: null, track: null, loaded: null };
+let hasCtx = false;
+let inFlight = false;
+let failures = 0;
+let work: Promise<void> = Promise.resolve();
+
+function pump(): void {
+  if (inFlight) return;
+  const batch = queue.take(benchMarks());
+  if (!batch) return;
+  inFlight = true;
+  const args: { data: string; mark?: number } = { data: encodeSamples(batch.samples) };
+  if (batch.mark !== undefined) args.mark = batch.mark;
+  for (const f of batch.frames) tap.node?.port.postMessage(f.samples.buffer, [f.samples.buffer]);
+  tapDeps
+    .send(args)
+    .catch((err) => {
+      // one warning, not fifty a second
+      if (failures++ === 0) voiceWarn('envoi audio vers l’hôte', err);
+    })
+    .finally(() => {
+      inFlight = false;
+      pump();
+    });
+}
+
+/** Epoch ms of a context time, through the context's own clock mapping when it has one. */
+function epochOf(ctx: AudioContext, contextTime: number): number {
+  const stamp = typeof ctx.getOutputTimestamp === 'function' ? ctx.getOutputTimestamp() : null;
+  const perf = stamp && stamp.performanceTime && stamp.contextTime !== undefined ? stamp.performanceTime + (contextTime - stamp.contextTime) * 1000 : performance.now() - (ctx.currentTime - contextTime) * 1000;
+  return performance.timeOrigin + perf;
+}
+
+function onFrame(e: MessageEvent): void {
+  const d = e.data as { buf?: unknown; t?: unknown; mark?: unknown } | null;
+  if (!d || !(d.buf instanceof ArrayBuffer)) return;
+  queue.push({ samples: new Int16Array(d.buf), at: epochOf(tap.ctx, Number(d.t) || 0), mark: d.mark === true });
+  pump();
+}
+
+async function apply(): Promise<void> {
+  const wanted = [...owners.values()].pop() ?? null;
+  if (wanted === tap.track) return;
+  tap.source?.disconnect();
+  tap.source = null;
+  tap.track = wanted;
+  if (!wanted) {
+    tap.node?.disconnect();
+    tap.node?.port.postMessage('stop');
+    if (tap.node) tap.node.port.onmessage = null;
+    tap.node = null;
+    tap.sink?.disconnect();
+    tap.sink = null;
+    queue.clear();
+    if (hasCtx && tap.ctx.state === 'running') await tap.ctx.suspend().catch(() => {});
+    return;
+  }
+  if (!hasCtx || tap.ctx.state === 'closed') {
+    tap.ctx = voiceDeps.audioContext({ sampleRate: 48_000 });
+    tap.loaded = null;
+    hasCtx = true;
+  }
+  const ctx = tap.ctx;
+  if (ctx.state === 'suspended') await ctx.resume().catch(() => {});
+  tap.loaded ??= ctx.audioWorklet.addModule(TAP_WORKLET_URL);
+  try {
+    await tap.loaded;
+  } catch (err) {
+    tap.loaded = null;
+    tap.track = null;
+    voiceWarn('chargement host-audio-tap-worklet', err);
+    return;
+  }
+  if (tap.track !== wanted) return;
+  if (!tap.node) {
+    tap.node = tapDeps.node(ctx);
+    tap.node.port.onmessage = onFrame;
+    tap.sink = ctx.createGain();
+    tap.sink.gain.value = 0;
+    // pulled by the destination, heard nowhere
+    tap.node.connect(tap.sink);
+    tap.sink.connect(ctx.destination);
+  }
+  tap.source = ctx.createMediaStreamSource(voiceDeps.newStream([wanted]));
+  tap.source.connect(tap.node);
+}
+
+/** What this owner (one peer's audio sender) sends now: a track, or null for nothing. */
+export function tapUse(owner: object, track: MediaStreamTrack | null): Promise<void> {
+  owners.delete(owner);
+  if (track) owners.set(owner, track);
+  work = work.then(apply).catch((err) => voiceWarn('prise audio vers l’hôte', err));
+  return work;
+}
+
+export function tapStats(): { dropped: number; waiting: number; sending: boolean } {
+  return { dropped: queue.dropped, waiting: queue.length, sending: tap.track !== null };
+}
+
+/** Stops the tap and closes its context (sign-out). */
+export function resetTap(): Promise<void> {
+  owners.clear();
+  work = work.then(apply).then(() => {
+    if (hasCtx && tap.ctx.state !== 'closed') void tap.ctx.close().catch(() => {});
+    hasCtx = false;
+    queue.dropped = 0;
+    failures = 0;
+  });
+  return work;
+}
