@@ -2,7 +2,7 @@ import { useEffect, useRef } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { startRingback } from '../core/notifications/sounds';
 import { useDirectCallStore } from './directCallStore';
-import { WEBRTC_MISSING, webrtcAvailable } from './rtc';
+import { setRemoteOutput, WEBRTC_MISSING, webrtcAvailable } from './rtc';
 import { VoiceMiniPlayer } from './VoiceDock';
 import { useWakeLock } from './VoicePlayback';
 import './DirectCall.css';
@@ -54,6 +54,7 @@ function RemoteAudio() {
     const output = localStorage.getItem('qn_audio_output');
     const sink = el as HTMLAudioElement & { setSinkId?: (id: string) => Promise<void> };
     if (output && typeof sink.setSinkId === 'function') sink.setSinkId(output).catch(() => {});
+    setRemoteOutput(stream, { volume: 1, muted: false, sinkId: output });
   }, [stream, active]);
   return <audio ref={ref} autoPlay hidden data-call-audio="" />;
 }

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { setRemoteOutput } from './rtc';
 import { useVoiceStore } from './voiceStore';
 import type { PeerRecord } from './voiceTypes';
 
@@ -9,7 +10,7 @@ export function playbackVolume(userId: string, activePrioritySpeaker: string | n
   return activePrioritySpeaker && activePrioritySpeaker !== userId ? DUCKED_VOLUME : 1;
 }
 
-function PeerAudio({ peer, volume }: { peer: PeerRecord; volume: number }) {
+function PeerAudio({ peer, volume, deafened }: { peer: PeerRecord; volume: number; deafened: boolean }) {
   const ref = useRef<HTMLAudioElement>(null);
   useEffect(() => {
     const el = ref.current;
@@ -24,6 +25,10 @@ function PeerAudio({ peer, volume }: { peer: PeerRecord; volume: number }) {
   useEffect(() => {
     if (ref.current) ref.current.volume = volume;
   }, [volume]);
+  // a peer heard through the desktop host: the element plays silence, the host plays the sound
+  useEffect(() => {
+    setRemoteOutput(peer.stream, { volume, muted: deafened, sinkId: localStorage.getItem('qn_audio_output') });
+  }, [peer.stream, volume, deafened]);
   return <audio ref={ref} autoPlay data-voice-peer={peer.userId} />;
 }
 
@@ -61,6 +66,7 @@ export function VoicePlayback() {
   const peers = useVoiceStore((s) => s.peers);
   const priority = useVoiceStore((s) => s.activePrioritySpeaker);
   const joined = useVoiceStore((s) => s.joined);
+  const deafened = useVoiceStore((s) => s.deafened);
   useEffect(() => useVoiceStore.getState().initGlobalListeners(), []);
   useWakeLock(joined);
   return (
@@ -68,7 +74,7 @@ export function VoicePlayback() {
       {peers
         .filter((p) => p.stream && p.stream.getAudioTracks().length > 0)
         .map((p) => (
-          <PeerAudio key={p.userId} peer={p} volume={playbackVolume(p.userId, priority)} />
+          <PeerAudio key={p.userId} peer={p} volume={playbackVolume(p.userId, priority)} deafened={deafened} />
         ))}
     </div>
   );

@@ -1,8 +1,14 @@
 import { useEffect, useState } from 'react';
+import { remoteLevel } from './rtc';
 import { voiceDeps } from './voiceDeps';
 
 export const SPEAKING_POLL_MS = 80;
 export const SPEAKING_LEVEL = 18;
+/**
+ * The same decision on the desktop host's linear RMS level of a peer: the analyser's mean of 18 over the
+ * lower 64 bins (-100..-30 dB scale) is crossed by speech from about -55 dBFS RMS, i.e. 0.0018.
+ */
+export const SPEAKING_RMS = 0.0018;
 
 let shared: AudioContext | null = null;
 const context = () => {
@@ -27,6 +33,11 @@ export function useSpeaking(stream: MediaStream | null | undefined, enabled = tr
     if (!stream || !hasAudio || !enabled) {
       setSpeaking(false);
       return;
+    }
+    if (remoteLevel(stream) !== null) {
+      // plays in the host, silent here: its level comes from the host
+      const poll = setInterval(() => setSpeaking((remoteLevel(stream) ?? 0) > SPEAKING_RMS), SPEAKING_POLL_MS);
+      return () => clearInterval(poll);
     }
     let source: MediaStreamAudioSourceNode | null = null;
     let timer: ReturnType<typeof setInterval> | null = null;

@@ -464,26 +464,25 @@ export class HostPeerConnection extends EventTarget {
   /** The host dropped this peer: the standard `failed`, then nothing works any more. */
   private onClosedByHost(reason: string): void {
     voiceWarn(`pair fermé par l’hôte${reason ? ` (${reason})` : ''}`);
-    this.hostGone = true;
-    if (this.iceConnectionState !== 'failed') {
-      this.iceConnectionState = 'failed';
-      this.fire('iceconnectionstatechange', new Event('iceconnectionstatechange'));
-    }
-    if (this.connectionState !== 'failed') {
-      this.connectionState = 'failed';
-      this.fire('connectionstatechange', new Event('connectionstatechange'));
-    }
-    this.setSignaling('closed');
-    this.closedByHost();
-  }
-
-  private closedByHost(): void {
     // Operations reject from now on; the state stays `failed` so the voice session drops the peer.
+    this.hostGone = true;
     this.closed = true;
     this.off?.();
     this.off = null;
     if (this.remote) forgetRemote(this.remote.stream, this.id ?? '');
     this.remote = null;
     if (this.audio) void tapUse(this.audio.sender, null);
+    if (this.iceConnectionState !== 'failed') {
+      this.iceConnectionState = 'failed';
+      this.fire('iceconnectionstatechange', new Event('iceconnectionstatechange'));
+    }
+    if (this.signalingState !== 'closed') {
+      this.signalingState = 'closed';
+      this.fire('signalingstatechange', new Event('signalingstatechange'));
+    }
+    if (this.connectionState !== 'failed') {
+      this.connectionState = 'failed';
+      this.fire('connectionstatechange', new Event('connectionstatechange'));
+    }
   }
 }
