@@ -200,6 +200,7 @@ export function resetTap(): Promise<void> {
     hasCtx = false;
     queue.dropped = 0;
     failures = 0;
+    inFlight = false;
   });
   return work;
 }
