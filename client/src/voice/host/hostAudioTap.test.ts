@@ -37,8 +37,8 @@ describe('frames waiting for the bridge', () => {
     const samples = Int16Array.from([0, 1, -1, 0x7fff, -0x8000, 0x1234]);
     const bytes = Uint8Array.from(atob(encodeSamples(samples)), (c) => c.charCodeAt(0));
     expect([...bytes]).toEqual([0, 0, 1, 0, 0xff, 0xff, 0xff, 0x7f, 0x00, 0x80, 0x34, 0x12]);
-    // a view into a larger buffer encodes only its own samples
-    expect(encodeSamples(samples.subarray(1, 2))).toBe(btoa('\x01\x00'));
+    // a view into a larger buffer encodes only its own samples; every padding length
+    expect([1, 2, 3].map((n) => encodeSamples(samples.subarray(1, 1 + n)))).toEqual([btoa('\x01\x00'), btoa('\x01\x00\xff\xff'), btoa('\x01\x00\xff\xff\xff\x7f')]);
   });
 });
 
