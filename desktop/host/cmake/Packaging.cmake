@@ -125,6 +125,10 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The tray library is opened with dlopen, so shlibdeps cannot see it; the program does not start
 # without one, so it is a dependency (shlibdeps' list is appended to this one).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libayatana-appindicator3-1 | libappindicator3-1")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji")
+# Voice's media elements (webrtcbin, libnice, Opus and RTP, level/volume) are plugins GStreamer
+# loads by name at run time: shlibdeps cannot see them either.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libayatana-appindicator3-1 | libappindicator3-1, gstreamer1.0-plugins-bad, gstreamer1.0-nice, gstreamer1.0-plugins-good, gstreamer1.0-plugins-base")
+# Remote voice plays on the sound server through pulsesink; without it, through autoaudiosink.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-color-emoji, gstreamer1.0-pulseaudio")
 include(CPack)

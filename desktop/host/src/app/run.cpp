@@ -21,6 +21,7 @@
 #include "core/settings.hpp"
 #include "platform/bridge.hpp"
 #include "platform/main_window.hpp"
+#include "platform/media_peers.hpp"
 #include "platform/notifier.hpp"
 #include "platform/opener.hpp"
 #include "platform/page_scripts.hpp"
@@ -104,6 +105,8 @@ struct App {
   MainWindow main;
   std::unique_ptr<ViewGuard> view_guard;
   std::unique_ptr<DownloadSaver> downloads;
+  std::unique_ptr<MediaPeers> voice;
+  SignalGuard voice_reload, voice_crash;  // the page's peers end with its document
   SignalGuard close_to_tray;
   int exit_code = 0;
 
@@ -182,6 +185,20 @@ gboolean on_loop_ready(gpointer data) {
       [](const std::string& uri) { open_external(uri); }, app.developer_tools());
   app.downloads = std::make_unique<DownloadSaver>(webkit_web_context_get_default(), DownloadSaver::default_folder());
   app.bridge->set_view(app.main.view);
+  if (app.voice) {
+    app.voice_reload = connect_signal(
+        app.main.view, "load-changed",
+        +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+          if (event == WEBKIT_LOAD_COMMITTED) static_cast<MediaPeers*>(data)->close_all();
+        },
+        app.voice.get());
+    app.voice_crash = connect_signal(
+        app.main.view, "web-process-terminated",
+        +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+          static_cast<MediaPeers*>(data)->close_all();
+        },
+        app.voice.get());
+  }
   webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   register_host_operations(*app.bridge, app.settings, app.main, app.developer_tools());
   app.window_state->restore(app.main.label, app.main.window,
@@ -244,6 +261,34 @@ void register_facilities(App& app) {
          return FacilityOutcome::Continue;
        },
        {}});
+  app.facilities.add({"voice",
+                      [&app] {
+                        std::string why;
+                        if (!MediaPeers::init(&why)) {
+                          // The page falls back to having no voice; the rest of the app runs.
+                          std::fprintf(stderr, "[Quillnest] Voix indisponible : %s\n", why.c_str());
+                          return FacilityOutcome::Continue;
+                        }
+                        app.voice = std::make_unique<MediaPeers>(
+                            [&app](const nlohmann::json& event) { app.bridge->deliver_event(event); },
+                            MediaPeers::Options{.fake_sink = app.options.media_fake_sink});
+                        for (const auto& op : MediaPeers::operations())
+                          app.bridge->handle(op, [&app, op](const nlohmann::json& args, BridgeResponder r) {
+                            auto responder = std::make_shared<BridgeResponder>(std::move(r));
+                            app.voice->call(op, args, [responder](MediaPeers::Result result) {
+                              if (result.error.empty())
+                                responder->ok(result.value);
+                              else
+                                responder->fail(result.error);
+                            });
+                          });
+                        return FacilityOutcome::Continue;
+                      },
+                      [&app] {
+                        app.voice_reload.reset();
+                        app.voice_crash.reset();
+                        app.voice.reset();
+                      }});
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ struct RunOptions {
   bool view_controlled_by_automation = false;
   // The inspector and webview.toggle_devtools, as in a development build.
   bool developer_tools = false;
+  // Remote voice audio into a clocked fake sink instead of the sound server.
+  bool media_fake_sink = false;
   // Runs once the main window exists.
   std::function<void(WebKitWebView* main_view)> on_main_window;
 };

@@ -67,5 +67,6 @@ int main() {
   return qn::run({.on_context = qn::enable_automation,
                   .view_controlled_by_automation = true,
                   .developer_tools = true,
+                  .media_fake_sink = true,
                   .on_main_window = export_hooks});
 }

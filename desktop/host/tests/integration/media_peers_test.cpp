@@ -1,0 +1,297 @@
+// Two pages' worth of native peers in one process, negotiating over loopback through the same
+// calls the bridge handlers make.
+#include "platform/media_peers.hpp"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qn {
+namespace {
+
+using json = nlohmann::json;
+
+// Idle threads GLib keeps for reuse are not ours to count: they are let go first.
+size_t threads_now() {
+  g_thread_pool_stop_unused_threads();
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+size_t entries(const char* dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+// Pumps the main context until `done`, or gives up after `seconds` (a guard against a hang, not
+// a measurement).
+bool pump_until(const std::function<bool()>& done, int seconds = 30) {
+  bool expired = false;
+  const guint guard = g_timeout_add_seconds(
+      seconds,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  // Some conditions (threads ending) wake nothing on the main context: look again now and then.
+  const guint poll = g_timeout_add(
+      50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(poll);
+  if (!expired) g_source_remove(guard);
+  return done();
+}
+
+// A page: its peers, the events it received and the candidates it has to pass on.
+struct Page {
+  std::vector<json> events;
+  MediaPeers peers{[this](const json& e) { events.push_back(e); }, {.fake_sink = true}};
+
+  MediaPeers::Result call(const std::string& op, const json& args) {
+    std::optional<MediaPeers::Result> result;
+    peers.call(op, args, [&result](MediaPeers::Result r) { result = std::move(r); });
+    EXPECT_TRUE(pump_until([&] { return result.has_value(); })) << op;
+    return result.value_or(MediaPeers::Result{"no reply", {}});
+  }
+  json ok(const std::string& op, const json& args) {
+    auto r = call(op, args);
+    EXPECT_EQ(r.error, "") << op << " " << args.dump().substr(0, 80);
+    return r.value;
+  }
+  std::vector<json> of_kind(const std::string& kind) const {
+    std::vector<json> out;
+    for (const auto& e : events)
+      if (e["kind"] == kind) out.push_back(e);
+    return out;
+  }
+};
+
+// Hands each page's new local candidates to the other side.
+struct CandidateRelay {
+  Page &a, &b;
+  std::string a_id, b_id;
+  size_t a_seen = 0, b_seen = 0;
+  void pass() {
+    pass_from(a, a_seen, b, b_id);
+    pass_from(b, b_seen, a, a_id);
+  }
+  static void pass_from(Page& from, size_t& seen, Page& to, const std::string& to_id) {
+    for (; seen < from.events.size(); ++seen) {
+      const json e = from.events[seen];
+      if (e["kind"] != "voice.ice_candidate") continue;
+      to.ok("voice.add_ice_candidate", {{"id", to_id},
+                                        {"candidate", e["candidate"]},
+                                        {"sdp_mid", e["sdp_mid"]},
+                                        {"sdp_mline_index", e["sdp_mline_index"]}});
+    }
+  }
+};
+
+std::string sine_frame(size_t samples, size_t& phase) {
+  std::vector<std::uint8_t> bytes;
+  for (size_t i = 0; i < samples; ++i, ++phase) {
+    const auto v = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * phase / 48000.0));
+    bytes.push_back(static_cast<std::uint8_t>(v & 0xff));
+    bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xff));
+  }
+  gchar* text = g_base64_encode(bytes.data(), bytes.size());
+  std::string out(text);
+  g_free(text);
+  return out;
+}
+
+// Offer from `a`, answer from `b`, candidates both ways, until both are connected; returns the ids.
+std::pair<std::string, std::string> connect_pair(Page& a, Page& b) {
+  const std::string a_id = a.ok("voice.peer_create", {{"audio", "sendrecv"}, {"ice_servers", json::array()}})["id"];
+  const std::string b_id = b.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
+  a.ok("voice.set_track", {{"id", a_id}, {"sending", true}});
+  const json offer = a.ok("voice.create_offer", {{"id", a_id}});
+  EXPECT_EQ(offer["type"], "offer");
+  a.ok("voice.set_local_description", {{"id", a_id}, {"type", "offer"}});
+  b.ok("voice.set_remote_description", {{"id", b_id}, {"type", "offer"}, {"sdp", offer["sdp"]}});
+  const json answer = b.ok("voice.create_answer", {{"id", b_id}});
+  b.ok("voice.set_local_description", {{"id", b_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
+  a.ok("voice.set_remote_description", {{"id", a_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
+  CandidateRelay relay{a, b, a_id, b_id};
+  auto connected = [](Page& p, const std::string& id) {
+    for (const auto& e : p.of_kind("voice.state"))
+      if (e["id"] == id && e["connection_state"] == "connected") return true;
+    return false;
+  };
+  EXPECT_TRUE(pump_until([&] {
+    relay.pass();
+    return connected(a, a_id) && connected(b, b_id);
+  })) << "the pair did not connect";
+  return {a_id, b_id};
+}
+
+// Sends a sine from `a` until `b` reports inbound audio with a level; returns b's stats.
+json carry_sine(Page& a, Page& b, const std::string& b_id) {
+  size_t phase = 0, frames = 0;
+  json stats;
+  // Frames at the page's pace: one 20 ms call per tick, every fifth one marked.
+  struct Feeder {
+    Page* a;
+    size_t* phase;
+    size_t* frames;
+  } feeder{&a, &phase, &frames};
+  const guint tick = g_timeout_add(
+      20,
+      [](gpointer data) -> gboolean {
+        auto& f = *static_cast<Feeder*>(data);
+        json args = {{"data", sine_frame(960, *f.phase)}};
+        if ((*f.frames)++ % 5 == 0) args["mark"] = static_cast<double>(g_get_real_time()) / 1000.0;
+        f.a->peers.call("voice.audio_frames", args, [](MediaPeers::Result r) { EXPECT_EQ(r.error, ""); });
+        return G_SOURCE_CONTINUE;
+      },
+      &feeder);
+  const bool heard = pump_until([&] {
+    stats = b.ok("voice.get_stats", {{"id", b_id}});
+    const bool levelled = !b.of_kind("voice.levels").empty();
+    return stats["inbound"]["bytes_received"].get<std::uint64_t>() > 0 &&
+           stats["inbound"]["audio_level"].get<double>() > 0 && levelled;
+  });
+  g_source_remove(tick);
+  EXPECT_TRUE(heard) << stats.dump();
+  return stats;
+}
+
+class MediaPeersTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string why;
+    ASSERT_TRUE(MediaPeers::init(&why)) << why;
+    // GLib keeps finished pool threads for reuse (15 s idle, then a shared spare list); here they
+    // go at once, so that what stays after a close is what the peers left.
+    g_thread_pool_set_max_idle_time(1);
+    g_thread_pool_set_max_unused_threads(0);
+  }
+};
+
+TEST_F(MediaPeersTest, TwoPeersCarryAudioAndLeaveNothingBehind) {
+  // A first call warms GStreamer up (plugin registry, its clock thread), which stays for the life
+  // of any process: the baseline is taken once its peers have gone.
+  const size_t before = threads_now();
+  {
+    Page a, b;
+    connect_pair(a, b);
+  }
+  pump_until([&] { return threads_now() <= before + 1; });
+  const size_t threads = threads_now(), fds = entries("/proc/self/fd");
+
+  {
+    Page a, b;
+    const auto [a_id, b_id] = connect_pair(a, b);
+    const json stats = carry_sine(a, b, b_id);
+    EXPECT_GT(stats["inbound"]["packets_received"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(stats["signaling_state"], "stable");
+    ASSERT_FALSE(b.of_kind("voice.track").empty());
+    EXPECT_EQ(b.of_kind("voice.track").front()["id"], b_id);
+    EXPECT_GT(b.of_kind("voice.levels").back()["levels"][b_id].get<double>(), 0.0);
+
+    const json sent = a.ok("voice.get_stats", {{"id", a_id}});
+    EXPECT_GT(sent["outbound"]["bytes_sent"].get<std::uint64_t>(), 0u) << sent.dump();
+    const json page = a.ok("voice.get_stats", json::object());
+    EXPECT_EQ(page["peers"], 1);
+    EXPECT_GT(page["frames_in"].get<std::uint64_t>(), 0u);
+    EXPECT_EQ(page["frames_dropped"], 0);
+    EXPECT_FALSE(page["mark_latencies_ms"].empty()) << "marked frames are followed to the encoder";
+
+    // Output controls reach a playing peer; deafening mutes it without closing it.
+    b.ok("voice.set_output", {{"id", b_id}, {"volume", 0.5}, {"muted", false}});
+    b.ok("voice.set_deafened", {{"deafened", true}});
+    EXPECT_EQ(b.peers.live_peers(), 1u);
+
+    a.ok("voice.peer_close", {{"id", a_id}});
+    a.ok("voice.peer_close", {{"id", a_id}});  // twice: harmless
+    EXPECT_NE(a.call("voice.create_offer", {{"id", a_id}}).error, "");
+    b.ok("voice.reset", json::object());
+    EXPECT_EQ(a.peers.live_peers() + b.peers.live_peers(), 0u);
+  }
+  // Streaming threads and sockets end with the pipelines; pool threads wind down on their own.
+  EXPECT_TRUE(pump_until([&] { return threads_now() <= threads && entries("/proc/self/fd") <= fds; }))
+      << "threads " << threads_now() << " (baseline " << threads << "), fds " << entries("/proc/self/fd")
+      << " (baseline " << fds << ")";
+}
+
+TEST_F(MediaPeersTest, GlareResolvedByRollingBackTheLocalOffer) {
+  Page a, b;
+  const std::string a_id = a.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
+  const std::string b_id = b.ok("voice.peer_create", {{"audio", "recvonly"}})["id"];
+  const json a_offer = a.ok("voice.create_offer", {{"id", a_id}});
+  a.ok("voice.set_local_description", {{"id", a_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}});
+  const json b_offer = b.ok("voice.create_offer", {{"id", b_id}});
+  b.ok("voice.set_local_description", {{"id", b_id}, {"type", "offer"}});
+  // Both offered: b is the polite side.
+  EXPECT_NE(b.call("voice.set_remote_description", {{"id", b_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}}).error,
+            "");
+  b.ok("voice.set_local_description", {{"id", b_id}, {"type", "rollback"}});
+  b.ok("voice.set_remote_description", {{"id", b_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}});
+  const json answer = b.ok("voice.create_answer", {{"id", b_id}});
+  b.ok("voice.set_local_description", {{"id", b_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
+  a.ok("voice.set_remote_description", {{"id", a_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
+  CandidateRelay relay{a, b, a_id, b_id};
+  EXPECT_TRUE(pump_until([&] {
+    relay.pass();
+    for (const auto& e : b.of_kind("voice.state"))
+      if (e["connection_state"] == "connected") return true;
+    return false;
+  }));
+  const json states = b.ok("voice.get_stats", {{"id", b_id}});
+  EXPECT_EQ(states["signaling_state"], "stable");
+}
+
+TEST_F(MediaPeersTest, MalformedInputIsRefusedAndThePeerStillWorks) {
+  Page a, b;
+  const std::string id = a.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
+  const std::string other = b.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
+  const json offer = b.ok("voice.create_offer", {{"id", other}});
+  const std::string cand = "candidate:1 1 udp 2122260223 127.0.0.1 9 typ host";
+  const struct {
+    const char* op;
+    json args;
+  } refused[] = {
+      {"voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", "v=0\r\n" + std::string(70000, 'a')}}},
+      {"voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", "v=0\r\ns=x\r\n"}}},  // no media
+      {"voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", std::string("v=0\r\n\0\r\n", 8)}}},
+      {"voice.set_remote_description", {{"id", id}, {"type", "answer"}, {"sdp", offer["sdp"]}}},  // no local offer
+      {"voice.add_ice_candidate", {{"id", id}, {"candidate", cand}, {"sdp_mline_index", 0}}},     // before any remote
+      {"voice.create_answer", {{"id", id}}},
+      {"voice.create_offer", {{"id", "p999"}}},
+      {"voice.create_offer", {{"id", "../p1"}}},
+      {"voice.peer_create", {{"ice_servers", {{{"urls", "stun:evil.example ! filesrc location=/etc/passwd"}}}}}},
+      {"voice.audio_frames", {{"data", "AAAA"}}},
+      {"voice.set_output", {{"id", id}, {"volume", "loud"}}},
+  };
+  for (const auto& r : refused)
+    EXPECT_NE(a.call(r.op, r.args).error, "") << r.op << " " << r.args.dump(0).substr(0, 60);
+
+  a.ok("voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", offer["sdp"]}});
+  for (const char* bad : {"candidate:1 1 udp 1 127.0.0.1 9 typ host\r\na=inject", "a=candidate:1", "candidate:\x01"})
+    EXPECT_NE(a.call("voice.add_ice_candidate", {{"id", id}, {"candidate", bad}, {"sdp_mline_index", 0}}).error, "");
+  a.ok("voice.add_ice_candidate", {{"id", id}, {"candidate", cand}, {"sdp_mline_index", 0}});
+  a.ok("voice.add_ice_candidate", {{"id", id},
+                                   {"candidate", "candidate:1 1 udp 1 ab12.local 9 typ host"},
+                                   {"sdp_mline_index", 0}});  // dropped quietly
+  a.ok("voice.add_ice_candidate", {{"id", id}, {"candidate", ""}});
+  EXPECT_EQ(a.ok("voice.create_answer", {{"id", id}})["type"], "answer");
+
+  // The page's peer limit.
+  for (size_t i = a.peers.live_peers(); i < 25; ++i) a.ok("voice.peer_create", {{"audio", "recvonly"}});
+  EXPECT_NE(a.call("voice.peer_create", {{"audio", "recvonly"}}).error, "");
+  a.ok("voice.reset", json::object());
+  EXPECT_EQ(a.peers.live_peers(), 0u);
+}
+
+}  // namespace
+}  // namespace qn
