@@ -13,6 +13,7 @@ import { ServerRail, serverIdFromPath } from '../servers/ServerRail';
 import { ConversationList } from '../conversations/ConversationList';
 import { VoiceConnectionPanel } from '../voice';
 import { UserBar } from './UserBar';
+import { afterFirstPaintWhenIdle, browserIdleEnv } from './idlePrefetch';
 import './MainLayout.css';
 
 export function MainLayout() {
@@ -33,6 +34,15 @@ export function MainLayout() {
     if (drawerClosesAfter(location.pathname, location.state)) setDrawerOpen(false);
   }, [location.key, location.pathname, location.state, setDrawerOpen]);
   useEffect(() => () => setDrawerOpen(false), [setDrawerOpen]);
+
+  // Signed in, the next page is most likely a channel or a conversation: fetch their code once the shell has painted.
+  useEffect(
+    () =>
+      typeof window.requestAnimationFrame === 'function'
+        ? afterFirstPaintWhenIdle([() => import('../messaging/ChannelPage'), () => import('../conversations/DMPage')], browserIdleEnv())
+        : undefined,
+    [],
+  );
 
   useEffect(() => {
     const toggle = () => useSplitStore.getState().toggleSplit(pathRef.current);
