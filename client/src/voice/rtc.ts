@@ -13,6 +13,7 @@ type HostVoice = typeof import('./host/hostVoice');
 /** The desktop host's media, loaded only where they are needed, so the first load never carries them. */
 let host: HostVoice | null = null;
 let hostLoading: Promise<void> | null = null;
+let hostWanted = false;
 
 function loadHost(): Promise<void> {
   hostLoading ??= import('./host/hostVoice').then(
@@ -32,7 +33,7 @@ export function detectFactory(): PeerConnectionFactory | null {
   const Ctor = (globalThis as { RTCPeerConnection?: typeof RTCPeerConnection }).RTCPeerConnection;
   if (typeof Ctor === 'function') return (config) => new Ctor(config);
   if (!isDesktopHost()) return null;
-  void loadHost();
+  hostWanted = true;
   return (config) => {
     if (!host) throw new Error(WEBRTC_MISSING);
     return host.createHostPeerConnection(config);
@@ -46,9 +47,9 @@ export function webrtcAvailable(): boolean {
   return factory !== null;
 }
 
-/** What to wait for before the factory can make a connection (the host's code, loaded on demand), or null. */
+/** What to wait for before the factory can make a connection (the host's code, loaded at the first need), or null. */
 export function peerConnectionsReady(): Promise<void> | null {
-  return host ? null : hostLoading;
+  return host || !hostWanted ? null : loadHost();
 }
 
 export function createPeerConnection(config: RTCConfiguration): RTCPeerConnection {
