@@ -314,17 +314,20 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
       if (impl->options.fake_sink) {
         sink = make("fakesink");
         g_object_set(sink.get(), "sync", TRUE, nullptr);
-      } else if (auto pulse = ElementPtr::sink(gst_element_factory_make("pulsesink", nullptr))) {
-        sink = std::move(pulse);
-        // Read on a streaming thread; the main thread only replaces it between peers.
+      } else {
         std::string device;
         {
           std::lock_guard lock(impl->device_mutex);
           device = impl->output_device;
         }
-        if (!device.empty()) g_object_set(sink.get(), "device", device.c_str(), nullptr);
-      } else {
-        sink = make("autoaudiosink");
+        // A chosen device is a sound-server sink; otherwise whichever output the system has.
+        auto pulse = device.empty() ? ElementPtr() : ElementPtr::sink(gst_element_factory_make("pulsesink", nullptr));
+        if (pulse) {
+          g_object_set(pulse.get(), "device", device.c_str(), nullptr);
+          sink = std::move(pulse);
+        } else {
+          sink = make("autoaudiosink");
+        }
       }
       GstElement* chain[] = {depay.get(), decoder.get(), convert.get(), resample.get(),
                              level.get(), volume.get(),  sink.get()};
@@ -681,6 +684,26 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
     return out;
   }
 
+  // The sink itself, or the sound-server sink an automatic sink picked.
+  static void move_to_device(GstElement* sink, const std::string& device) {
+    const char* value = device.empty() ? nullptr : device.c_str();
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "device")) {
+      g_object_set(sink, "device", value, nullptr);
+      return;
+    }
+    if (!GST_IS_BIN(sink)) return;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(sink));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+      auto* child = GST_ELEMENT(g_value_get_object(&item));
+      if (g_object_class_find_property(G_OBJECT_GET_CLASS(child), "device"))
+        g_object_set(child, "device", value, nullptr);
+      g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+  }
+
   void close_peer(std::string_view id) {
     const auto it = peers.find(id);
     if (it == peers.end()) return;
@@ -698,6 +721,7 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
     for (const auto& id : ids_) close_peer(id);
     levels_timer.reset();
     levels_running = false;
+    deafened = false;  // a new page states its own
   }
 
   void call(const std::string& op, const json& args, Reply reply) {
@@ -719,13 +743,17 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
     if (name == "set_output_device") {
       const auto d = parse_output_device(args);
       if (!d) return reply({d.error, {}});
+      std::string device = *d;
+      if (!device.empty()) {
+        const json known = output_devices();
+        if (std::none_of(known.begin(), known.end(), [&](const json& k) { return k["id"] == device; })) device.clear();
+      }
       {
         std::lock_guard lock(device_mutex);
-        output_device = *d;
+        output_device = device;
       }
       for (auto& [id, p] : peers)
-        if (p->sink && g_object_class_find_property(G_OBJECT_GET_CLASS(p->sink.get()), "device"))
-          g_object_set(p->sink.get(), "device", output_device.empty() ? nullptr : output_device.c_str(), nullptr);
+        if (p->sink) move_to_device(p->sink.get(), device);
       return reply({{}, nullptr});
     }
     if (name == "get_stats" && (!args.contains("id") || args["id"].is_null())) {
@@ -765,7 +793,14 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
       return set_description(*p, *d, local, std::move(reply));
     }
     if (name == "add_ice_candidate") return reply(add_candidate(*p, args));
-    if (name == "restart_ice") return reply({{}, nullptr});
+    if (name == "restart_ice") {
+      // webrtcbin 1.22 cannot restart ICE (no such offer option): the page still gets the
+      // renegotiation it expects, which keeps the transport as it is.
+      on_peer(PeerRef{weak_from_this(), p->id, p->generation}, [](Impl& self, Peer& p) {
+        if (!p.session.closed()) self.emit({{"kind", "voice.negotiation_needed"}, {"id", p.id}});
+      });
+      return reply({{}, nullptr});
+    }
     if (name == "set_track") {
       const auto s = parse_flag(args, "sending");
       if (!s) return reply({s.error, {}});
