@@ -63,6 +63,8 @@ export interface RemoteOutput {
 }
 
 let chosenDevice: string | null | undefined;
+/** the page's device id last resolved: volume changes do not ask the host for its sinks again */
+let resolvedSink: string | null | undefined;
 
 async function hostDeviceFor(sinkId: string | null | undefined): Promise<string | null> {
   if (!sinkId) return null;
@@ -81,12 +83,14 @@ export async function setHostOutput(stream: MediaStream, output: RemoteOutput): 
   const volume = Math.min(2, Math.max(0, Number.isFinite(output.volume) ? output.volume : 1));
   try {
     await hostInvoke('voice.set_output', { id: entry.peerId, volume, muted: output.muted });
-    if (output.sinkId !== undefined) {
-      const device = await hostDeviceFor(output.sinkId);
+    const sinkId = output.sinkId === undefined ? undefined : output.sinkId || null;
+    if (sinkId !== undefined && sinkId !== resolvedSink) {
+      const device = await hostDeviceFor(sinkId);
       if (device !== chosenDevice) {
         await hostInvoke('voice.set_output_device', { device });
         chosenDevice = device;
       }
+      resolvedSink = sinkId;
     }
   } catch (err) {
     voiceWarn('sortie audio du pair', err);
@@ -96,4 +100,5 @@ export async function setHostOutput(stream: MediaStream, output: RemoteOutput): 
 export function resetHostAudio(): void {
   levels.clear();
   chosenDevice = undefined;
+  resolvedSink = undefined;
 }

@@ -281,5 +281,10 @@ describe('playback seams', () => {
       { op: 'voice.set_output', args: { id: 'p1', volume: 2, muted: true } },
       { op: 'voice.set_output_device', args: { device: 'alsa_output.usb' } },
     ]);
+    // a volume change on the same device does not ask the host for its sinks again
+    host.calls.length = 0;
+    setRemoteOutput(s, { volume: 1, muted: false, sinkId: 'dev-42' });
+    await tick();
+    expect(host.ops()).toEqual(['voice.set_output']);
   });
 });
