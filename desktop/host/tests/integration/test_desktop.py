@@ -351,6 +351,83 @@ class Microphone(DesktopTestCase):
             } catch (e) { return e.name; }"""), ["audio"])
 
 
+class Voice(DesktopTestCase):
+    """Native peers through the page's bridge: two peers of one page connect to each other."""
+
+    CONNECT = """
+        const invoke = window.__QUILLNEST__.invoke;
+        const events = window.__voiceEvents = [];
+        const peers = {};
+        window.addEventListener('message', (e) => {
+          const d = e.data;
+          if (!d || d.tag !== 'quillnest-bridge' || d.dir !== 'event') return;
+          events.push(d.event);
+          const ev = d.event;
+          if (ev.kind === 'voice.ice_candidate' && peers[ev.id]) {
+            invoke('voice.add_ice_candidate', { id: peers[ev.id], candidate: ev.candidate, sdp_mid: ev.sdp_mid,
+                                                sdp_mline_index: ev.sdp_mline_index }).catch(() => {});
+          }
+        });
+        const a = (await invoke('voice.peer_create', { ice_servers: [{ urls: 'stun:127.0.0.1:3478' }], audio: 'sendrecv' })).id;
+        const b = (await invoke('voice.peer_create', { ice_servers: [], audio: 'recvonly' })).id;
+        const offer = await invoke('voice.create_offer', { id: a });
+        await invoke('voice.set_local_description', { id: a, type: 'offer', sdp: offer.sdp });
+        await invoke('voice.set_remote_description', { id: b, type: 'offer', sdp: offer.sdp });
+        const answer = await invoke('voice.create_answer', { id: b });
+        await invoke('voice.set_local_description', { id: b, type: 'answer', sdp: answer.sdp });
+        await invoke('voice.set_remote_description', { id: a, type: 'answer', sdp: answer.sdp });
+        peers[a] = b; peers[b] = a;
+        for (const ev of events.filter((e) => e.kind === 'voice.ice_candidate'))
+          await invoke('voice.add_ice_candidate', { id: peers[ev.id], candidate: ev.candidate, sdp_mid: ev.sdp_mid,
+                                                    sdp_mline_index: ev.sdp_mline_index }).catch(() => {});
+        return [a, b];"""
+
+    def connected(self):
+        return self.bus.eval("""return new Set(window.__voiceEvents.filter((e) => e.kind === 'voice.state' &&
+                                  e.connection_state === 'connected').map((e) => e.id)).size;""")
+
+    def test_peers_connect_refuse_bad_input_and_end_with_the_page(self):
+        self.start()
+        self.page_ready()
+        a, b = self.bus.eval(self.CONNECT)
+        wait_for(lambda: self.connected() == 2, what="both peers connected")
+        refused = self.bus.eval(f"""
+            const tries = [
+              ['voice.set_remote_description', {{ id: '{a}', type: 'offer', sdp: 'v=0\\r\\n' + 'a'.repeat(70000) }}],
+              ['voice.add_ice_candidate', {{ id: '{a}', candidate: 'candidate:1 1 udp 1 1.2.3.4 9 typ host\\r\\nm=x',
+                                             sdp_mline_index: 0 }}],
+              ['voice.peer_create', {{ ice_servers: [{{ urls: 'http://example.org' }}] }}],
+              ['voice.create_answer', {{ id: 'p999' }}],
+            ];
+            const out = [];
+            for (const [op, args] of tries) {{
+              try {{ await window.__QUILLNEST__.invoke(op, args); out.push('ok'); }} catch (e) {{ out.push(e.message); }}
+            }}
+            return out;""")
+        self.assertEqual(len(refused), 4)
+        for message in refused:
+            self.assertNotIn(message, ("ok", "refused", "host error"))
+        stats = self.bus.eval("return await window.__QUILLNEST__.invoke('voice.get_stats', {});")
+        self.assertEqual(stats["peers"], 2)
+        self.assertEqual(self.bus.eval(f"return (await window.__QUILLNEST__.invoke('voice.get_stats', {{ id: '{a}' }})).signaling_state;"),
+                         "stable")
+        # A new document: the old page's peers are gone, ids are not reused.
+        self.bus.eval("window.setTimeout(() => location.reload(), 0); return true;")
+
+        def reloaded():
+            try:
+                return self.bus.eval("return document.readyState === 'complete' && !!window.__QUILLNEST__ && "
+                                     "window.__voiceEvents === undefined;")
+            except Exception:  # the page may be between documents
+                return False
+        wait_for(reloaded, what="the reloaded page")
+        self.assertEqual(self.bus.eval("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).peers;"), 0)
+        new_id = self.bus.eval("return (await window.__QUILLNEST__.invoke('voice.peer_create', { audio: 'recvonly' })).id;")
+        self.assertNotIn(new_id, (a, b))
+        self.bus.eval("return await window.__QUILLNEST__.invoke('voice.reset', {});")
+        self.assertEqual(self.bus.eval("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).peers;"), 0)
+
+
 class WindowState(DesktopTestCase):
     def state_file(self):
         return os.path.join(self.home, ".config", APP_ID, ".window-state.json")
