@@ -208,12 +208,15 @@ export function tapStats(): { dropped: number; waiting: number; sending: boolean
 /** Stops the tap and closes its context (sign-out). */
 export function resetTap(): Promise<void> {
   owners.clear();
-  work = work.then(apply).then(() => {
-    if (hasCtx && tap.ctx.state !== 'closed') void tap.ctx.close().catch(() => {});
-    hasCtx = false;
-    queue.dropped = 0;
-    failures = 0;
-    inFlight = false;
-  });
+  work = work
+    .then(apply)
+    .catch((err) => voiceWarn('arrêt de la prise audio', err))
+    .then(() => {
+      if (hasCtx && tap.ctx.state !== 'closed') void tap.ctx.close().catch(() => {});
+      hasCtx = false;
+      queue.dropped = 0;
+      failures = 0;
+      inFlight = false;
+    });
   return work;
 }

@@ -137,17 +137,26 @@ describe('host events', () => {
     expect(isHostStream(remote)).toBe(true);
   });
 
-  test('the host closing a peer: failed, then every operation refused', async () => {
+  test.each([
+    ['closes it on its own', true, (h: FakeHost) => h.emit({ kind: 'voice.closed', id: 'p1', reason: 'pipeline error' }), ['voice.peer_create', 'voice.set_track', 'voice.create_offer']],
+    ['refuses to make it', false, (h: FakeHost) => h.refuse.set('voice.peer_create', 'too many peers'), ['voice.peer_create']],
+    ['makes it but refuses its track', false, (h: FakeHost) => h.refuse.set('voice.set_track', 'peer is closed'), ['voice.peer_create', 'voice.set_track', 'voice.peer_close']],
+  ])('the host %s: failed, then every operation refused', async (_label, madeFirst, act, ops) => {
     const pc = newPc();
     pc.addTrack(track('audio'), stream());
     const seen: string[] = [];
     pc.onconnectionstatechange = () => seen.push(pc.connectionState);
-    await pc.createOffer();
-    host.emit({ kind: 'voice.closed', id: 'p1', reason: 'pipeline error' });
+    if (madeFirst) await pc.createOffer();
+    act(host);
+    if (!madeFirst) await expect(pc.createOffer()).rejects.toThrow(Error);
+    await tick();
     expect(seen).toEqual(['failed']);
     expect(pc.signalingState).toBe('closed');
     await expect(pc.createOffer()).rejects.toThrow(Error);
     expect(() => pc.restartIce()).not.toThrow();
+    pc.close();
+    await tick();
+    expect(host.ops()).toEqual(ops);
   });
 });
 

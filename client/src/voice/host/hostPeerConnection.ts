@@ -141,7 +141,17 @@ export class HostPeerConnection extends EventTarget {
 
   private peer(): Promise<string> {
     if (this.closed) return Promise.reject(stateError('connexion fermée'));
-    this.creating ??= (async () => {
+    this.creating ??= this.make().catch((err: unknown) => {
+      // refused (limits, bad ICE servers…): the standard `failed`, so the session drops this peer
+      if (!this.closed) this.onClosedByHost(err instanceof Error ? err.message : String(err));
+      if (this.id) void hostInvoke('voice.peer_close', { id: this.id }).catch(() => {});
+      throw err;
+    });
+    return this.creating;
+  }
+
+  private make(): Promise<string> {
+    return (async () => {
       const audio = this.audio && this.audio.direction !== 'recvonly' && this.audio.direction !== 'inactive' ? 'sendrecv' : 'recvonly';
       const made = await hostInvoke<{ id?: unknown }>('voice.peer_create', { ice_servers: this.iceServers, audio });
       const id = typeof made?.id === 'string' ? made.id : null;
@@ -155,7 +165,6 @@ export class HostPeerConnection extends EventTarget {
       if (audio === 'sendrecv') await hostInvoke('voice.set_track', { id, sending: !!this.audio?.sender.track });
       return id;
     })();
-    return this.creating;
   }
 
   /** One operation after the ones before it, as a peer connection's operations chain does. */
@@ -461,7 +470,7 @@ export class HostPeerConnection extends EventTarget {
     this.fire('track', Object.assign(new Event('track'), { track, streams: [stream], receiver: transceiver.receiver, transceiver }));
   }
 
-  /** The host dropped this peer: the standard `failed`, then nothing works any more. */
+  /** The host dropped or refused this peer: the standard `failed`, then nothing works any more. */
   private onClosedByHost(reason: string): void {
     voiceWarn(`pair fermé par l’hôte${reason ? ` (${reason})` : ''}`);
     // Operations reject from now on; the state stays `failed` so the voice session drops the peer.
