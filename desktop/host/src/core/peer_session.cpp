@@ -452,8 +452,7 @@ std::string PeerSession::check_set_local(SdpType type) const {
 std::string PeerSession::check_set_remote(SdpType type) const {
   if (closed()) return "peer is closed";
   switch (type) {
-    case SdpType::Offer:
-      return signaling_ == Signaling::HaveLocalOffer ? "a local offer is pending: roll it back first" : "";
+    case SdpType::Offer: return {};  // over a local offer: rolled back first, as browsers do
     case SdpType::Answer: return signaling_ == Signaling::HaveLocalOffer ? "" : "no local offer for this answer";
     case SdpType::Rollback: return "description type not allowed";
   }

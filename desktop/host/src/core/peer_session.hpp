@@ -120,6 +120,7 @@ class PeerSession {
   std::string check_create_offer() const;
   std::string check_create_answer() const;
   std::string check_set_local(SdpType type) const;
+  // A remote offer is allowed over a pending local one: the caller rolls that back first.
   std::string check_set_remote(SdpType type) const;
   std::string check_add_candidate(const Candidate& c) const;
   std::string check_open() const;  // any other operation on a live peer

@@ -515,8 +515,10 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
   // only states where one means something. A peer that never completed an exchange has nothing
   // worth keeping: it gets a fresh webrtcbin, back in stable with nothing set, as a rollback
   // leaves it. Afterwards (renegotiating a live call) it is refused.
-  void rollback(Peer& p, Reply reply) {
-    if (p.negotiated) return reply({"rollback is not supported once a negotiation completed", {}});
+  // Empty, or why the peer could not be rolled back; a peer whose pipeline did not restart is
+  // closed (and `p` gone).
+  std::string roll_back(Peer& p) {
+    if (p.negotiated) return "rollback is not supported once a negotiation completed";
     p.bus_watch.reset();
     gst_element_set_state(p.pipeline.get(), GST_STATE_NULL);
     ++p.generation;
@@ -541,14 +543,20 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
       const std::string id = p.id;
       close_peer(id);
       emit({{"kind", "voice.closed"}, {"id", id}, {"reason", "the media pipeline did not restart"}});
-      return reply({"the media pipeline did not restart", {}});
+      return "the media pipeline did not restart";
     }
     emit_state(p);
-    reply({{}, nullptr});
+    return {};
   }
 
   void set_description(Peer& p, const Description& d, bool local, Reply reply) {
-    if (d.type == SdpType::Rollback) return rollback(p, std::move(reply));
+    if (d.type == SdpType::Rollback) {
+      const auto why = roll_back(p);
+      return reply({why, why.empty() ? json(nullptr) : json()});
+    }
+    // An offer over our own (glare, polite side): rolled back first, as browsers do.
+    if (!local && d.type == SdpType::Offer && p.session.signaling() == Signaling::HaveLocalOffer)
+      if (auto why = roll_back(p); !why.empty()) return reply({why, {}});
     std::string sdp = d.sdp;
     if (local && sdp.empty() && d.type != SdpType::Rollback)
       sdp = d.type == SdpType::Offer ? p.last_offer : p.last_answer;

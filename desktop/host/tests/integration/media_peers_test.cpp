@@ -225,30 +225,38 @@ TEST_F(MediaPeersTest, TwoPeersCarryAudioAndLeaveNothingBehind) {
 }
 
 TEST_F(MediaPeersTest, GlareResolvedByRollingBackTheLocalOffer) {
-  Page a, b;
-  const std::string a_id = a.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
-  const std::string b_id = b.ok("voice.peer_create", {{"audio", "recvonly"}})["id"];
-  const json a_offer = a.ok("voice.create_offer", {{"id", a_id}});
-  a.ok("voice.set_local_description", {{"id", a_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}});
-  const json b_offer = b.ok("voice.create_offer", {{"id", b_id}});
-  b.ok("voice.set_local_description", {{"id", b_id}, {"type", "offer"}});
-  // Both offered: b is the polite side.
-  EXPECT_NE(b.call("voice.set_remote_description", {{"id", b_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}}).error,
-            "");
-  b.ok("voice.set_local_description", {{"id", b_id}, {"type", "rollback"}});
-  b.ok("voice.set_remote_description", {{"id", b_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}});
-  const json answer = b.ok("voice.create_answer", {{"id", b_id}});
-  b.ok("voice.set_local_description", {{"id", b_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
-  a.ok("voice.set_remote_description", {{"id", a_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
-  CandidateRelay relay{a, b, a_id, b_id};
-  EXPECT_TRUE(pump_until([&] {
-    relay.pass();
-    for (const auto& e : b.of_kind("voice.state"))
-      if (e["connection_state"] == "connected") return true;
-    return false;
-  }));
-  const json states = b.ok("voice.get_stats", {{"id", b_id}});
-  EXPECT_EQ(states["signaling_state"], "stable");
+  for (const bool explicit_rollback : {true, false}) {
+    SCOPED_TRACE(explicit_rollback ? "explicit rollback" : "remote offer over the local one");
+    Page a, b;
+    const std::string a_id = a.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
+    const std::string b_id = b.ok("voice.peer_create", {{"audio", "recvonly"}})["id"];
+    const json a_offer = a.ok("voice.create_offer", {{"id", a_id}});
+    a.ok("voice.set_local_description", {{"id", a_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}});
+    b.ok("voice.create_offer", {{"id", b_id}});
+    b.ok("voice.set_local_description", {{"id", b_id}, {"type", "offer"}});
+    // Both offered: b is the polite side.
+    if (explicit_rollback) {
+      b.ok("voice.set_local_description", {{"id", b_id}, {"type", "rollback"}});
+      EXPECT_EQ(b.ok("voice.get_stats", {{"id", b_id}})["signaling_state"], "stable");
+    }
+    b.ok("voice.set_remote_description", {{"id", b_id}, {"type", "offer"}, {"sdp", a_offer["sdp"]}});
+    const json answer = b.ok("voice.create_answer", {{"id", b_id}});
+    b.ok("voice.set_local_description", {{"id", b_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
+    a.ok("voice.set_remote_description", {{"id", a_id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
+    CandidateRelay relay{a, b, a_id, b_id};
+    EXPECT_TRUE(pump_until([&] {
+      relay.pass();
+      for (const auto& e : b.of_kind("voice.state"))
+        if (e["connection_state"] == "connected") return true;
+      return false;
+    }));
+    EXPECT_EQ(b.ok("voice.get_stats", {{"id", b_id}})["signaling_state"], "stable");
+    // Once negotiated, a rollback would drop the call: refused, the peer unchanged.
+    b.ok("voice.create_offer", {{"id", b_id}});
+    b.ok("voice.set_local_description", {{"id", b_id}, {"type", "offer"}});
+    EXPECT_NE(b.call("voice.set_local_description", {{"id", b_id}, {"type", "rollback"}}).error, "");
+    EXPECT_EQ(b.ok("voice.get_stats", {{"id", b_id}})["connection_state"], "connected");
+  }
 }
 
 TEST_F(MediaPeersTest, MalformedInputIsRefusedAndThePeerStillWorks) {
@@ -287,6 +295,11 @@ TEST_F(MediaPeersTest, MalformedInputIsRefusedAndThePeerStillWorks) {
   EXPECT_EQ(a.ok("voice.create_answer", {{"id", id}})["type"], "answer");
 
   // The page's peer limit.
+  // A burst above the page's frame rate is cut, and counted.
+  const std::string frame(1280, 'A');  // 480 silent samples
+  for (int i = 0; i < 250; ++i) a.ok("voice.audio_frames", {{"data", frame}});
+  EXPECT_GT(a.ok("voice.get_stats", json::object())["frames_dropped"].get<std::uint64_t>(), 0u);
+
   for (size_t i = a.peers.live_peers(); i < 25; ++i) a.ok("voice.peer_create", {{"audio", "recvonly"}});
   EXPECT_NE(a.call("voice.peer_create", {{"audio", "recvonly"}}).error, "");
   a.ok("voice.reset", json::object());
