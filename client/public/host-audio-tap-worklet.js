@@ -1,10 +1,11 @@
 // Cuts the outgoing audio into 20 ms frames of 16-bit mono samples (48 kHz) for the desktop host. A frame whose
-// peak rises above CLICK after at least QUIET_FRAMES quiet frames is flagged, so a benchmark can time a click.
+// peak is at least RISE times every peak of the HISTORY frames before it (and above FLOOR) is flagged, so a
+// benchmark can time a click; relative, because the page's filters and compressor change a click's level.
 // Frame buffers come back from the page once sent, so the audio thread allocates only while the pool warms up.
 const FRAME = 960;
-const CLICK = 0.3;
-const QUIET = 0.05;
-const QUIET_FRAMES = 10;
+const FLOOR = 0.02;
+const RISE = 8;
+const HISTORY = 10;
 
 class HostAudioTapProcessor extends AudioWorkletProcessor {
   constructor() {
@@ -14,7 +15,8 @@ class HostAudioTapProcessor extends AudioWorkletProcessor {
     this.filled = 0;
     this.start = 0;
     this.peak = 0;
-    this.quiet = 0;
+    this.peaks = new Float32Array(HISTORY);
+    this.seen = 0;
     this.running = true;
     this.port.onmessage = (e) => {
       if (e.data === 'stop') this.running = false;
@@ -43,8 +45,10 @@ class HostAudioTapProcessor extends AudioWorkletProcessor {
       if (a > this.peak) this.peak = a;
       this.frame[this.filled++] = Math.round(s < 0 ? s * 0x8000 : s * 0x7fff);
       if (this.filled === FRAME) {
-        const mark = this.peak >= CLICK && this.quiet >= QUIET_FRAMES;
-        this.quiet = this.peak < QUIET ? this.quiet + 1 : 0;
+        let before = 0;
+        for (let k = 0; k < HISTORY; k++) if (this.peaks[k] > before) before = this.peaks[k];
+        const mark = this.seen >= HISTORY && this.peak >= FLOOR && this.peak >= before * RISE;
+        this.peaks[this.seen++ % HISTORY] = this.peak;
         this.port.postMessage({ buf: this.frame.buffer, t: this.start, mark }, [this.frame.buffer]);
         this.frame = this.take();
         this.filled = 0;

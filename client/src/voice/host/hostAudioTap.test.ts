@@ -83,15 +83,15 @@ describe('the tap worklet', () => {
     expect(posted).toHaveLength(1);
   });
 
-  test('a click after 200 ms of quiet is marked; speech that never paused is not', () => {
+  test.each([
+    ['a click after 200 ms of near silence: its first frame only', [[0.002, 10], [0.05, 2]], [10]],
+    ['louder speech that never paused', [[0.2, 10], [0.5, 2]], []],
+    ['a rise too faint to be a click', [[0, 10], [0.015, 1]], []],
+    ['a click before 200 ms of history', [[0, 3], [0.8, 1]], []],
+  ])('marks: %s', (_label, parts, marked) => {
     const { proc, posted } = load();
-    const frames = (level: number, n: number) => {
-      for (let i = 0; i < n * 960; i += 128) proc.process([[new Float32Array(128).fill(level)]]);
-    };
-    frames(0.01, 10);
-    frames(0.8, 1);
-    frames(0.8, 1);
-    expect(posted.map((p) => p.mark)).toEqual([...Array(10).fill(false), true, false]);
+    for (const [level, n] of parts) for (let i = 0; i < n! * 960; i += 128) proc.process([[new Float32Array(128).fill(level!)]]);
+    expect(posted.flatMap((p, i) => (p.mark ? [i] : []))).toEqual(marked);
   });
 
   test('stops when told, and keeps buffers the page gives back', () => {
