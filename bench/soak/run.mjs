@@ -9,7 +9,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { DEMO_PASSWORD, mail, signIn, startDesktop, startService, SERVICE_ORIGIN } from '../../client/e2e-desktop/harness.mjs';
 import { waitFor } from '../../client/e2e-desktop/webdriver.mjs';
-import { hostPids, idleShownHidden, sleep } from '../host-idle/idle.mjs';
+import { comm, hostPids, idleShownHidden, sleep } from '../host-idle/idle.mjs';
 
 const here = (p) => fileURLToPath(new URL(p, import.meta.url));
 const SWITCHES = Number(process.env.SOAK_SWITCHES || 200);
@@ -58,6 +58,17 @@ async function session(name, secret) {
   call.token = login.access_token;
   return call;
 }
+
+/** Private memory (unaffected by other programs sharing the same libraries, unlike PSS). */
+const privateKiB = (pids) =>
+  pids.reduce((sum, p) => {
+    try {
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      return sum + [...rollup.matchAll(/^Private_(?:Clean|Dirty):\s+(\d+)/gm)].reduce((a, m) => a + Number(m[1]), 0);
+    } catch {
+      return sum;
+    }
+  }, 0);
 
 const visible = () => {
   try {
@@ -198,16 +209,26 @@ try {
   };
 
   const points = [];
-  const measure = async (label, switches) => {
+  const measure = async (label, switches, keep = true) => {
     await sleep(3);
+    if (process.env.SOAK_PRESSURE) {
+      await host.execAsync(`for (let r = 0; r < 30; r++) { let junk = []; for (let i = 0; i < 20000; i++) junk.push({ i, s: 'x' + i, a: [i, i] }); junk = null; await new Promise((res) => setTimeout(res, 20)); }`);
+      await sleep(1);
+    }
     const page = await host.exec('return window.__qnSoak.report();');
-    const pss = pssKiB(hostPids(host)) / MiB;
-    points.push({ switches, pss, page });
+    const pids = hostPids(host);
+    const pss = pssKiB(pids) / MiB;
+    // Which process holds it: the host, its web process, its network process.
+    const parts = {};
+    for (const p of pids) parts[comm(p)] = (parts[comm(p)] ?? 0) + privateKiB([p]) / MiB;
+    const priv = privateKiB(pids) / MiB;
+    if (keep) points.push({ switches, pss, priv, page });
     const l = page.listeners;
     console.log(
       `  ${label.padEnd(16)} PSS ${pss.toFixed(1).padStart(7)} MiB   DOM ${String(page.nodes).padStart(5)}   ` +
         `listeners ${l.window + l.document + l.attached + l.detached + l.other} (window ${l.window}, document ${l.document}, ` +
-        `elements ${l.attached}, detached ${l.detached}, other ${l.other})   timers ${page.timeouts} + intervals ${page.intervals}`,
+        `elements ${l.attached}, detached ${l.detached}, other ${l.other})   timers ${page.timeouts} + intervals ${page.intervals}   ` +
+        `private ${priv.toFixed(1)} MiB (${Object.entries(parts).map(([k, v]) => `${k} ${v.toFixed(0)}`).join(', ')})`,
     );
     if (process.env.SOAK_VERBOSE) {
       console.error(JSON.stringify(page.types));
@@ -239,27 +260,37 @@ try {
     }
   }
   await traffic(MESSAGES);
-  if (SWITCHES % EVERY !== 0) await measure('end', SWITCHES);
+  if (SWITCHES % EVERY !== 0) {
+    // Measured on the page the start was measured on.
+    await go(places[0].path);
+    await measure('end', SWITCHES);
+  }
   const soakSeconds = (Date.now() - started) / 1000;
 
   await go(places[0].path);
   await sleep(5);
   const after = await idleShownHidden(host, IDLE_S);
+  execFileSync('/usr/bin/python3', [here('tray.py'), 'Afficher']);
+  await waitFor(visible, { what: 'the window to come back' });
+  // The collector runs when the page has been idle a while: what is still held now is kept for good.
+  await measure('after idle', SWITCHES, false);
 
   const start = points[0].pss;
   const end = points.at(-1).pss;
   const half = points.filter((p) => p.switches >= SWITCHES / 2);
-  let slope = NaN;
-  if (half.length >= 2) {
+  const slopeOf = (key) => {
+    if (half.length < 2) return NaN;
     const mx = half.reduce((a, p) => a + p.switches, 0) / half.length;
-    const my = half.reduce((a, p) => a + p.pss, 0) / half.length;
-    slope = (half.reduce((a, p) => a + (p.switches - mx) * (p.pss - my), 0) /
+    const my = half.reduce((a, p) => a + p[key], 0) / half.length;
+    return (half.reduce((a, p) => a + (p.switches - mx) * (p[key] - my), 0) /
       half.reduce((a, p) => a + (p.switches - mx) ** 2, 0)) * 100;
-  }
+  };
+  const slope = slopeOf('pss');
   console.log(`  ${sent} messages sent in ${soakSeconds.toFixed(0)} s` +
     (failures.size ? `; failed: ${[...failures].map(([k, v]) => `${k} ×${v}`).join(', ')}` : ''));
   console.log(`  end/start ${(end / start).toFixed(3)} (goal <= 1.15)`);
-  console.log(`  second-half slope ${slope.toFixed(2)} MiB per 100 switches (goal <= 1)`);
+  console.log(`  second-half slope ${slope.toFixed(2)} MiB per 100 switches (goal <= 1); private memory: ` +
+    `end/start ${(points.at(-1).priv / points[0].priv).toFixed(3)}, slope ${slopeOf('priv').toFixed(2)} MiB per 100 switches`);
   console.log(`  DOM nodes ${points[0].page.nodes} -> ${points.at(-1).page.nodes}`);
   console.log(`  idle signed in on #général, fresh: shown ${fresh.shown.toFixed(2)} %, hidden ${fresh.hidden.toFixed(2)} %; ` +
     `after the soak: shown ${after.shown.toFixed(2)} %, hidden ${after.hidden.toFixed(2)} % (goal: the same)`);
