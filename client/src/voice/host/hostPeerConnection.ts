@@ -5,8 +5,8 @@ import { tapUse } from './hostAudioTap';
 
 /**
  * A peer connection whose media live in the desktop host: the subset of RTCPeerConnection the voice
- * feature uses, carried over the bridge's `voice.*` operations and events. Only audio is carried; see
- * HostSender for video.
+ * feature uses, carried over the bridge's `voice.*` operations and events. Only one audio sender is carried;
+ * video senders are inert (see `inert`).
  */
 
 type Listener<E> = ((ev: E) => void) | null;
@@ -36,13 +36,13 @@ class HostSender {
     private readonly owner: HostPeerConnection,
     public track: MediaStreamTrack | null,
     readonly kind: 'audio' | 'video',
+    private readonly carried: boolean,
   ) {}
 
   async replaceTrack(track: MediaStreamTrack | null): Promise<void> {
     if (track && track.kind !== this.kind) throw new TypeError(`a ${track.kind} track on a ${this.kind} sender`);
     this.track = track;
-    // Video is never negotiated: the sender only holds the track, so the mesh can swap cameras freely.
-    if (this.kind === 'audio') await this.owner.audioChanged(this);
+    if (this.carried) await this.owner.audioChanged(this);
   }
 
   getParameters(): RTCRtpSendParameters {
@@ -195,7 +195,7 @@ export class HostPeerConnection extends EventTarget {
         this.audio.direction = 'sendrecv';
         this.audio.sender.track = track;
       } else {
-        this.audio = new HostTransceiver(new HostSender(this, track, 'audio'), 'sendrecv');
+        this.audio = new HostTransceiver(new HostSender(this, track, 'audio', true), 'sendrecv');
       }
       // Once the host peer was made receive-only, it cannot start sending: the page then needs a new connection.
       void this.audioChanged(this.audio.sender).catch((err) => voiceWarn('piste audio vers l’hôte', err));
@@ -210,16 +210,19 @@ export class HostPeerConnection extends EventTarget {
     const kind = typeof trackOrKind === 'string' ? trackOrKind : (trackOrKind.kind as 'audio' | 'video');
     const direction = init.direction ?? 'sendrecv';
     if (kind === 'audio' && !this.audio) {
-      this.audio = new HostTransceiver(new HostSender(this, track, 'audio'), direction);
+      this.audio = new HostTransceiver(new HostSender(this, track, 'audio', true), direction);
       if (track) void this.audioChanged(this.audio.sender).catch((err) => voiceWarn('piste audio vers l’hôte', err));
       return this.audio as unknown as RTCRtpTransceiver;
     }
     return this.inert(track, kind, direction) as unknown as RTCRtpTransceiver;
   }
 
-  /** A sender the host never carries (video, or a second audio): kept out of negotiation, never throws. */
+  /**
+   * A sender the host never carries (camera, screen): it holds its track and never reaches the host, so the
+   * voice session keeps working without video; stopped, so no offer waits for it.
+   */
   private inert(track: MediaStreamTrack | null, kind: 'audio' | 'video', direction: Direction): HostTransceiver {
-    const t = new HostTransceiver(new HostSender(this, track, kind === 'audio' ? 'audio' : 'video'), direction);
+    const t = new HostTransceiver(new HostSender(this, track, kind === 'audio' ? 'audio' : 'video', false), direction);
     t.currentDirection = 'stopped';
     this.others.push(t);
     return t;
