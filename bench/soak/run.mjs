@@ -211,10 +211,6 @@ try {
   const points = [];
   const measure = async (label, switches, keep = true) => {
     await sleep(3);
-    if (process.env.SOAK_PRESSURE) {
-      await host.execAsync(`for (let r = 0; r < 30; r++) { let junk = []; for (let i = 0; i < 20000; i++) junk.push({ i, s: 'x' + i, a: [i, i] }); junk = null; await new Promise((res) => setTimeout(res, 20)); }`);
-      await sleep(1);
-    }
     const page = await host.exec('return window.__qnSoak.report();');
     const pids = hostPids(host);
     const pss = pssKiB(pids) / MiB;
