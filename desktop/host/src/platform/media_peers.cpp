@@ -538,6 +538,7 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
       build_pipeline(p);
     } catch (const std::exception& e) {
       g_warning("voice: %s", e.what());
+      p.webrtc = nullptr;  // half built: not started
     }
     if (!p.webrtc || gst_element_set_state(p.pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
       const std::string id = p.id;
