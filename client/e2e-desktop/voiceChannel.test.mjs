@@ -1,160 +1,236 @@
-// Voice channels inside the real desktop host: its engine has no peer connections, so the channel explains
-// that it cannot join, while the list still shows who is connected and the text channels keep working.
-import { test } from 'node:test';
+// Voice inside the real desktop host: its engine has no peer connection of its own, so the host carries the
+// media; a browser on the other end speaks plain WebRTC with it. The host's microphone is a private sound
+// server's 440 Hz sine; Chromium's is its fake device's beep.
+import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
-import { DEMO_PASSWORD, SERVICE_ORIGIN, desktopSuite, mail, root, signIn } from './harness.mjs';
+import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
+import { chromium } from 'playwright-core';
+import { DEMO_PASSWORD, SERVICE_ORIGIN, desktopSuite, mail, signIn } from './harness.mjs';
+import { startSoundServer } from './soundServer.mjs';
 import { waitFor } from './webdriver.mjs';
 
-const WebSocket = createRequire(join(root, 'devservice/package.json'))('ws');
-const MISSING = 'Le vocal et les appels ne sont pas disponibles ici : ce moteur web ne prend pas en charge WebRTC.';
+let sound;
+let browser;
+before(async () => {
+  sound = await startSoundServer();
+  process.env.PULSE_SERVER = sound.server;
+  browser = await chromium.launch({
+    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+      '--use-fake-device-for-media-stream',
+      '--use-fake-ui-for-media-stream',
+      '--autoplay-policy=no-user-gesture-required',
+      // plain addresses in the candidates: the host's ICE agent does not resolve .local names
+      '--disable-features=WebRtcHideLocalIpsWithMdns',
+    ],
+  });
+});
+after(async () => {
+  await browser?.close();
+  sound?.stop();
+});
 
 const { withHost } = desktopSuite();
 
-/** bob in `Salon vocal` through a gateway connection of his own; returns what closes it. */
-async function bobInSalon() {
-  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email: mail('bob'), password: DEMO_PASSWORD }),
-  }).then((r) => r.json());
-  const { ticket } = await fetch(`${SERVICE_ORIGIN}/api/auth/ws-ticket`, {
-    method: 'POST',
-    headers: { authorization: `Bearer ${login.access_token}`, 'content-type': 'application/json' },
-    body: '{}',
-  }).then((r) => r.json());
-  const ws = new WebSocket(`${SERVICE_ORIGIN.replace(/^http/, 'ws')}/ws?ticket=${encodeURIComponent(ticket)}`);
-  const peers = new Promise((resolve, reject) => {
-    ws.on('message', (d) => {
-      const m = JSON.parse(d.toString());
-      if (m.type === 'VOICE_EXISTING_PEERS' && m.channel_id === '10') resolve(m);
-    });
-    ws.once('error', reject);
+/** A Chromium page signed in as `name`, keeping every peer connection it makes in window.__pcs. */
+async function inChromium(name) {
+  const context = await browser.newContext({ baseURL: SERVICE_ORIGIN });
+  await context.addInitScript(() => {
+    localStorage.setItem('qn_onboarding_done', 'true');
+    const Native = window.RTCPeerConnection;
+    window.__pcs = [];
+    window.RTCPeerConnection = class extends Native {
+      constructor(...args) {
+        super(...args);
+        window.__pcs.push(this);
+      }
+    };
   });
-  await new Promise((resolve, reject) => {
-    ws.once('open', resolve);
-    ws.once('error', reject);
-  });
-  ws.send(JSON.stringify({ type: 'VOICE_JOIN', channel_id: '10' }));
-  await peers;
-  return () => ws.close();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto('/login');
+  await page.getByLabel('Email').fill(mail(name));
+  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
+  await page.getByRole('button', { name: 'Se connecter' }).click();
+  await page.waitForURL(/\/friends$/);
+  return { page, errors, close: () => context.close() };
 }
 
-test('Salon vocal lists bob and explains why it cannot join, with no page error; général still works', async () => {
-  await withHost(async (host) => {
-    // after the service's reset, which closes every connection
-    const leave = await bobInSalon();
+/** Inbound audio of the browser's live connections: bytes and the highest level. */
+const browserInbound = (page) =>
+  page.evaluate(async () => {
+    let bytes = 0;
+    let level = 0;
+    for (const pc of window.__pcs.filter((p) => p.connectionState !== 'closed')) {
+      for (const s of (await pc.getStats()).values()) {
+        if (s.type === 'inbound-rtp' && s.kind === 'audio') {
+          bytes += s.bytesReceived ?? 0;
+          level = Math.max(level, s.audioLevel ?? 0);
+        }
+      }
+    }
+    return { bytes, level };
+  });
+
+// The host page's view of the bridge: voice events it was sent, and errors it raised.
+const WATCH = `
+  if (window.__voiceEvents) return;
+  window.__voiceEvents = [];
+  window.__errors = [];
+  window.addEventListener('error', (e) => window.__errors.push(String(e.message)));
+  window.addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));
+  window.addEventListener('message', (e) => {
+    const d = e.data;
+    if (d && d.tag === 'quillnest-bridge' && d.dir === 'event' && /^voice\\./.test(d.event?.kind) && d.event.kind !== 'voice.levels')
+      window.__voiceEvents.push(d.event);
+  });`;
+
+/** Inbound audio of the host's peers that got a remote track, from the host itself. */
+const hostInbound = (host) =>
+  host.execAsync(`
+    const ids = [...new Set(window.__voiceEvents.filter((e) => e.kind === 'voice.track').map((e) => e.id))];
+    const all = await Promise.all(ids.map((id) => window.__QUILLNEST__.invoke('voice.get_stats', { id }).catch(() => null)));
+    const live = all.filter((s) => s && s.connection_state !== 'closed');
+    return {
+      bytes: live.reduce((n, s) => n + (s.inbound?.bytes_received ?? 0), 0),
+      level: Math.max(0, ...live.map((s) => s.inbound?.audio_level ?? 0)),
+    };`);
+
+const hostPeers = (host) => host.execAsync("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).peers;");
+
+/** The host process the driver started (its own process group), and what it holds. */
+function hostProcess(host) {
+  const group = host.driver.pid;
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
     try {
-      await signIn(host, 'alice');
-      await host.exec(`
-        window.__errors = [];
-        window.addEventListener('error', (e) => window.__errors.push(String(e.message)));
-        window.addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));`);
-      // What this engine offers, measured in the page itself.
-      const engine = await host.exec(
-        'return { pc: typeof RTCPeerConnection, gum: typeof navigator.mediaDevices?.getUserMedia, worklet: typeof AudioWorkletNode };',
-      );
-      assert.equal(engine.pc, 'undefined', `RTCPeerConnection in this engine: ${JSON.stringify(engine)}`);
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[2]) === group && stat.includes('(quillnest')) return Number(entry);
+    } catch {
+      /* gone meanwhile */
+    }
+  }
+  throw new Error('no host process in the driver group');
+}
+
+function holdings(pid) {
+  const sockets = readdirSync(`/proc/${pid}/fd`).filter((fd) => {
+    try {
+      return readlinkSync(`/proc/${pid}/fd/${fd}`).startsWith('socket:');
+    } catch {
+      return false;
+    }
+  }).length;
+  return { threads: readdirSync(`/proc/${pid}/task`).length, sockets };
+}
+
+// Well above what decoded silence measures (Chromium's fake microphone beeps once a second): sound, not just packets.
+const AUDIBLE = 0.003;
+const flowing = (probe, what) =>
+  waitFor(async () => {
+    const s = await probe();
+    return s.bytes > 0 && s.level > AUDIBLE ? s : null;
+  }, { timeout: 20000, what });
+
+test('bob in the host and alice in Chromium talk in Salon vocal; when bob leaves, alice drops him and the host lets go of every media resource', async () => {
+  await withHost(async (host) => {
+    const alice = await inChromium('alice');
+    try {
+      await signIn(host, 'bob');
+      await host.exec(WATCH);
+      const pid = hostProcess(host);
+      const baseline = holdings(pid);
 
       await host.clickFresh('css selector', 'a[href="/servers/1"]');
-      const listed = () =>
-        host.exec(`return [...document.querySelectorAll('[aria-label="Participants de Salon vocal"] .qn-voice-member-name')].map((n) => n.textContent);`);
-      assert.deepEqual(await waitFor(async () => ((await listed()).length ? listed() : null), { what: "bob under Salon vocal" }), ['bob']);
-
       await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='Salon vocal']");
       await host.waitForPath('/servers/1/channels/10');
-      const lobby = await waitFor(
-        () =>
-          host.exec(`
-            const page = document.querySelector('.qn-voice-lobby');
-            if (!page) return null;
-            const join = [...page.querySelectorAll('button')].find((b) => b.textContent === 'Rejoindre le vocal');
-            return { text: page.textContent, joinDisabled: join?.disabled ?? null };`),
-        { what: 'the voice channel page' },
-      );
-      assert.ok(lobby.text.includes(MISSING), lobby.text);
-      assert.ok(lobby.text.includes('1 participant dans ce canal'), lobby.text);
-      assert.equal(lobby.joinDisabled, true);
+      await host.clickFresh('xpath', "//button[text()='Rejoindre le vocal']");
+      await alice.page.goto('/servers/1/channels/10');
+      await alice.page.getByRole('button', { name: 'Rejoindre le vocal' }).click();
 
-      await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='général']");
-      await host.waitForPath('/servers/1/channels/7');
-      const text = `Depuis le bureau ${Date.now().toString(36)}`;
-      const box = await waitFor(() => host.find('textarea[data-message-input]').catch(() => null), { what: 'the composer of général' });
-      await host.type(box, text);
-      await host.type(box, '\uE007');
-      await waitFor(
-        async () => {
-          const res = await fetch(`${SERVICE_ORIGIN}/__test/requests`);
-          const { requests } = await res.json();
-          return requests.some((r) => r.method === 'POST' && r.path.endsWith('/channels/7/messages') && r.status < 300);
-        },
-        { what: "alice's message at the service" },
-      );
+      const bobTile = alice.page.locator('figure[data-kind="camera"][aria-label="bob"]');
+      await bobTile.waitFor({ timeout: 15000 });
+      await waitFor(() => host.exec('return !!document.querySelector(\'figure[data-kind="camera"][aria-label="alice"]\') || null;'), {
+        what: "alice's tile in the host",
+      });
+
+      const toAlice = await flowing(() => browserInbound(alice.page), "the host's audio in Chromium");
+      const toBob = await flowing(() => hostInbound(host), "Chromium's audio in the host");
+      console.log(`# Chromium hears the host: ${toAlice.bytes} B, level ${toAlice.level.toFixed(3)}; the host hears Chromium: ${toBob.bytes} B, level ${toBob.level.toFixed(3)}`);
+      assert.equal(await hostPeers(host), 1);
+
+      await host.clickFresh('xpath', "//button[@aria-label=\"Quitter l'appel\"]");
+      await bobTile.waitFor({ state: 'detached', timeout: 5000 });
+      assert.equal(await hostPeers(host), 0);
+      // GStreamer's idle worker threads linger a little; sockets go at once.
+      const after = await waitFor(() => {
+        const now = holdings(pid);
+        return now.threads <= baseline.threads && now.sockets <= baseline.sockets ? now : null;
+      }, { timeout: 30000, what: `the host back to ${JSON.stringify(baseline)}` });
+      console.log(`# host before joining ${JSON.stringify(baseline)}, after leaving ${JSON.stringify(after)}`);
       assert.deepEqual(await host.exec('return window.__errors;'), []);
+      assert.deepEqual(alice.errors, []);
     } finally {
-      leave();
+      await alice.close();
     }
   });
 });
 
-/** bob's own gateway connection and token, with the frames he receives. */
-async function bobOnline() {
-  const login = await fetch(`${SERVICE_ORIGIN}/api/auth/login`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ email: mail('bob'), password: DEMO_PASSWORD }),
-  }).then((r) => r.json());
-  const auth = { authorization: `Bearer ${login.access_token}`, 'content-type': 'application/json' };
-  const { ticket } = await fetch(`${SERVICE_ORIGIN}/api/auth/ws-ticket`, { method: 'POST', headers: auth, body: '{}' }).then((r) => r.json());
-  const ws = new WebSocket(`${SERVICE_ORIGIN.replace(/^http/, 'ws')}/ws?ticket=${encodeURIComponent(ticket)}`);
-  const got = [];
-  ws.on('message', (d) => got.push(JSON.parse(d.toString())));
-  await new Promise((resolve, reject) => {
-    ws.once('open', resolve);
-    ws.once('error', reject);
-  });
-  const dm = await fetch(`${SERVICE_ORIGIN}/api/dms/1`, { method: 'POST', headers: auth, body: '{}' }).then((r) => r.json());
-  return { ws, got, dmId: String(dm.id ?? dm.dm_id), close: () => ws.close() };
-}
-
-test('calls in the host: the header buttons explain why not; an incoming call explains it too and can still be refused', async () => {
+test('direct calls between the host and Chromium: each way they connect, carry sound both ways and end for both sides', async () => {
   await withHost(async (host) => {
-    const bob = await bobOnline();
+    const alice = await inChromium('alice');
     try {
-      await signIn(host, 'alice');
-      await host.exec(`
-        window.__errors = [];
-        window.addEventListener('error', (e) => window.__errors.push(String(e.message)));
-        window.addEventListener('unhandledrejection', (e) => window.__errors.push(String(e.reason)));
-        history.pushState({}, '', '/dms/${bob.dmId}');
-        dispatchEvent(new PopStateEvent('popstate'));`);
-      await host.waitForPath(`/dms/${bob.dmId}`);
-      const title = await waitFor(
-        () => host.exec(`const b = document.querySelector('button[aria-label="Démarrer un appel vocal"]'); if (!b) return null; b.click(); return b.title;`),
-        { what: 'the voice call button' },
-      );
-      assert.equal(title, MISSING);
-      await waitFor(() => host.exec(`return document.body.textContent.includes(${JSON.stringify(MISSING)}) || null;`), { what: 'the explanation toast' });
-      assert.equal(bob.got.filter((m) => m.type === 'DM_CALL_INCOMING').length, 0);
+      await signIn(host, 'bob');
+      await host.exec(WATCH);
+      const dm = await alice.page.request.post('/api/dms/2').then((r) => r.json());
+      const dmId = String(dm.id ?? dm.dm_id);
+      await alice.page.goto(`/dms/${dmId}`);
+      await alice.page.locator('.qn-dm-name', { hasText: 'bob' }).waitFor();
+      await host.exec(`history.pushState({}, '', '/dms/${dmId}'); dispatchEvent(new PopStateEvent('popstate'));`);
+      await host.waitForPath(`/dms/${dmId}`);
+      const aliceStatus = alice.page.getByRole('region', { name: 'Appel en cours' }).getByRole('status');
+      const hostStatus = () => host.exec(`return document.querySelector('[aria-label="Appel en cours"] [role="status"]')?.textContent ?? null;`);
 
-      bob.ws.send(JSON.stringify({ type: 'DM_CALL_INIT', to: '1', dm_id: bob.dmId, call_type: 'voice' }));
-      const overlay = await waitFor(
-        () =>
-          host.exec(`
-            const o = document.querySelector('.qn-call-incoming');
-            if (!o) return null;
-            const accept = [...o.querySelectorAll('button')].find((b) => b.textContent === 'Accepter');
-            return { text: o.textContent, acceptDisabled: accept?.disabled ?? null };`),
-        { what: 'the incoming call overlay' },
+      // bob calls from the host once the conversation (and so its partner) is loaded, alice answers in Chromium; bob hangs up.
+      await waitFor(() => host.exec(`return document.querySelector('.qn-dm-name')?.textContent === 'alice' || null;`), { what: 'the conversation with alice' });
+      await host.clickFresh('css selector', 'button[aria-label="Démarrer un appel vocal"]');
+      const overlay = alice.page.getByRole('alertdialog', { name: 'Appel de bob' });
+      await overlay.getByRole('button', { name: 'Accepter' }).click();
+      await waitFor(async () => /^● Connecté — 0:\d\d$/.test((await hostStatus()) ?? '') || null, { timeout: 20000, what: 'the host connected' });
+      await aliceStatus.filter({ hasText: /^● Connecté/ }).waitFor({ timeout: 20000 });
+      await flowing(() => browserInbound(alice.page), "the host's audio in Chromium");
+      await flowing(() => hostInbound(host), "Chromium's audio in the host");
+      await host.clickFresh('xpath', "//section[@aria-label='Appel en cours']//button[text()='Raccrocher']");
+      await alice.page.getByRole('region', { name: 'Appel en cours' }).waitFor({ state: 'detached', timeout: 10000 });
+      await waitFor(async () => (await hostStatus()) === null || null, { what: 'the call gone from the host' });
+      await waitFor(async () => (await hostPeers(host)) === 0 || null, { what: 'no peer left in the host' });
+
+      // alice calls from Chromium, bob answers in the host; alice hangs up.
+      await host.exec('window.__voiceEvents.length = 0;');
+      await alice.page.getByRole('button', { name: 'Démarrer un appel vocal' }).click();
+      await waitFor(
+        () => host.exec(`const b = [...document.querySelectorAll('.qn-call-incoming button')].find((x) => x.textContent === 'Accepter'); if (!b) return null; b.click(); return true;`),
+        { what: "the host's incoming call" },
       );
-      assert.ok(overlay.text.includes('Appel vocal entrant...') && overlay.text.includes(MISSING), overlay.text);
-      assert.equal(overlay.acceptDisabled, true);
-      await host.exec(`[...document.querySelectorAll('.qn-call-incoming button')].find((b) => b.textContent === 'Refuser').click();`);
-      await waitFor(() => bob.got.some((m) => m.type === 'DM_CALL_DECLINED' && m.dm_id === bob.dmId) || null, { what: "bob's refusal" });
+      await aliceStatus.filter({ hasText: /^● Connecté/ }).waitFor({ timeout: 20000 });
+      await waitFor(async () => /^● Connecté/.test((await hostStatus()) ?? '') || null, { timeout: 20000, what: 'the host connected' });
+      await flowing(() => browserInbound(alice.page), "the host's audio in Chromium");
+      await flowing(() => hostInbound(host), "Chromium's audio in the host");
+      await alice.page.getByRole('region', { name: 'Appel en cours' }).getByRole('button', { name: 'Raccrocher' }).click();
+      await waitFor(async () => (await hostStatus()) === null || null, { what: 'the call gone from the host' });
+      await waitFor(async () => (await hostPeers(host)) === 0 || null, { what: 'no peer left in the host' });
       assert.deepEqual(await host.exec('return window.__errors;'), []);
+      assert.deepEqual(alice.errors, []);
     } finally {
-      bob.close();
+      await alice.close();
     }
   });
 });
