@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { voiceDeps } from './voiceDeps';
+import { holdAudioContext, releaseAudioContext } from './sharedAudio';
 
 export const METER_THRESHOLD = 10;
 
@@ -13,14 +13,12 @@ export function meterLevel(bins: Uint8Array): number {
 /** Bars lit out of four: none at or below the threshold, then one more per 25 of mean level. */
 export const litBars = (level: number) => (level > METER_THRESHOLD ? Math.min(4, Math.max(1, Math.ceil(level / 25))) : 0);
 
-let ctx: AudioContext | null = null;
-
 function Meter({ stream }: { stream: MediaStream }) {
   const [lit, setLit] = useState(0);
   useEffect(() => {
     let stop = () => {};
+    const ctx = holdAudioContext();
     try {
-      if (!ctx || ctx.state === 'closed') ctx = voiceDeps.audioContext();
       const analyser = ctx.createAnalyser();
       analyser.fftSize = 256;
       const source = ctx.createMediaStreamSource(stream);
@@ -37,7 +35,10 @@ function Meter({ stream }: { stream: MediaStream }) {
     } catch {
       // no meter where audio analysis is refused
     }
-    return () => stop();
+    return () => {
+      stop();
+      releaseAudioContext(ctx);
+    };
   }, [stream]);
   return (
     <span className="qn-voice-meter" aria-hidden="true">

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { remoteLevel } from './rtc';
-import { voiceDeps } from './voiceDeps';
+import { holdAudioContext, releaseAudioContext } from './sharedAudio';
 
 export const SPEAKING_POLL_MS = 80;
 export const SPEAKING_LEVEL = 18;
@@ -10,12 +10,6 @@ export const SPEAKING_LEVEL = 18;
  */
 export const SPEAKING_RMS = 0.0018;
 
-let shared: AudioContext | null = null;
-const context = () => {
-  if (!shared || shared.state === 'closed') shared = voiceDeps.audioContext();
-  if (shared.state === 'suspended') shared.resume().catch(() => {});
-  return shared;
-};
 
 /** Mean of the lower half of the bins (the first 64 of 128). */
 export function speakingLevel(bins: Uint8Array): number {
@@ -41,8 +35,8 @@ export function useSpeaking(stream: MediaStream | null | undefined, enabled = tr
     }
     let source: MediaStreamAudioSourceNode | null = null;
     let timer: ReturnType<typeof setInterval> | null = null;
+    const ctx = holdAudioContext();
     try {
-      const ctx = context();
       const analyser = ctx.createAnalyser();
       analyser.fftSize = 256;
       analyser.smoothingTimeConstant = 0.3;
@@ -59,6 +53,7 @@ export function useSpeaking(stream: MediaStream | null | undefined, enabled = tr
     return () => {
       if (timer) clearInterval(timer);
       source?.disconnect();
+      releaseAudioContext(ctx);
     };
   }, [stream, hasAudio, enabled]);
   return speaking;

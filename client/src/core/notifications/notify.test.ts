@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { channelMessageOutcome, directMessageOutcome, flushToast, type Situation } from './notify';
 import { mentionsUser, simplifyNotificationText } from './notificationText';
-import { playCue } from './sounds';
+import { CUE_TAIL_MS, playCue } from './sounds';
 
 const me = { id: '1', username: 'ann' };
 const situation = (over: Partial<Situation> = {}): Situation => ({
@@ -159,5 +159,41 @@ describe('sounds', () => {
     for (const cue of ['message', 'mention', 'ring', 'join'] as const) playCue(cue);
     expect(ctor).not.toHaveBeenCalled();
     vi.unstubAllGlobals();
+  });
+
+  test('the context sleeps once the last cue is over, and wakes for the next', () => {
+    vi.useFakeTimers();
+    const node = () => ({ connect: (n: unknown) => n, start: vi.fn(), stop: vi.fn(), frequency: param(), gain: param(), type: '' });
+    const param = () => ({ setValueAtTime: vi.fn(), linearRampToValueAtTime: vi.fn(), exponentialRampToValueAtTime: vi.fn() });
+    const made: { state: string; suspend: () => Promise<void>; resume: () => Promise<void> }[] = [];
+    class Ctx {
+      state = 'running';
+      currentTime = 0;
+      destination = {};
+      constructor() {
+        made.push(this);
+      }
+      createOscillator = node;
+      createGain = node;
+      suspend = vi.fn(async () => void (this.state = 'suspended'));
+      resume = vi.fn(async () => void (this.state = 'running'));
+    }
+    vi.stubGlobal('AudioContext', Ctx);
+    try {
+      playCue('message');
+      vi.advanceTimersByTime(CUE_TAIL_MS - 1);
+      playCue('mention');
+      vi.advanceTimersByTime(CUE_TAIL_MS - 1);
+      expect(made).toHaveLength(1);
+      expect(made[0]!.state).toBe('running');
+      vi.advanceTimersByTime(1);
+      expect(made[0]!.state).toBe('suspended');
+      playCue('join');
+      expect(made[0]!.resume).toHaveBeenCalled();
+      expect(made).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+      vi.useRealTimers();
+    }
   });
 });

@@ -44,10 +44,25 @@ function chirp(ctx: AudioContext, at: number) {
   osc.stop(at + 0.2);
 }
 
+let idle: ReturnType<typeof setTimeout> | null = null;
+
+/** A running context keeps a rendering thread and a sound-server stream busy: it sleeps between cues. */
+function sleepSoon(ctx: AudioContext): void {
+  if (idle) clearTimeout(idle);
+  idle = setTimeout(() => {
+    idle = null;
+    if (ctx.state === 'running') void ctx.suspend().catch(() => {});
+  }, CUE_TAIL_MS);
+}
+
+/** Longer than the longest cue (the three chirps of a ring). */
+export const CUE_TAIL_MS = 2000;
+
 export function playCue(cue: Cue): void {
   if (!soundsEnabled()) return;
   const ctx = audio();
   if (!ctx) return;
+  sleepSoon(ctx);
   try {
     const t = ctx.currentTime;
     switch (cue) {

@@ -1,5 +1,6 @@
 import { voiceDeps, voiceWarn } from '../voiceDeps';
 import { hostInvoke } from './bridge';
+import { idleAudioContext } from '../sharedAudio';
 
 /**
  * Remote audio of host peers plays natively in the host. The page still gets a stream with one audio track
@@ -16,13 +17,10 @@ const levels = new Map<string, { value: number; at: number }>();
 /** A level older than this is taken as silence: the host stops reporting when nothing plays. */
 export const LEVEL_STALE_MS = 600;
 
-let silentCtx: AudioContext | null = null;
-
 export function silentRemoteStream(peerId: string): MediaStream {
   let stream: MediaStream;
   try {
-    if (!silentCtx || silentCtx.state === 'closed') silentCtx = voiceDeps.audioContext();
-    stream = silentCtx.createMediaStreamDestination().stream;
+    stream = idleAudioContext().createMediaStreamDestination().stream;
   } catch (err) {
     voiceWarn('flux distant muet', err);
     stream = voiceDeps.newStream();
