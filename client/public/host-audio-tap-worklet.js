@@ -15,6 +15,7 @@ class HostAudioTapProcessor extends AudioWorkletProcessor {
     this.filled = 0;
     this.start = 0;
     this.peak = 0;
+    this.peakAt = 0;
     this.peaks = new Float32Array(HISTORY);
     this.seen = 0;
     this.running = true;
@@ -42,17 +43,22 @@ class HostAudioTapProcessor extends AudioWorkletProcessor {
       if (s > 1) s = 1;
       else if (s < -1) s = -1;
       const a = s < 0 ? -s : s;
-      if (a > this.peak) this.peak = a;
+      if (a > this.peak) {
+        this.peak = a;
+        this.peakAt = currentTime + i / sampleRate;
+      }
       this.frame[this.filled++] = Math.round(s < 0 ? s * 0x8000 : s * 0x7fff);
       if (this.filled === FRAME) {
         let before = 0;
         for (let k = 0; k < HISTORY; k++) if (this.peaks[k] > before) before = this.peaks[k];
         const mark = this.seen >= HISTORY && this.peak >= FLOOR && this.peak >= before * RISE;
         this.peaks[this.seen++ % HISTORY] = this.peak;
-        this.port.postMessage({ buf: this.frame.buffer, t: this.start, mark }, [this.frame.buffer]);
+        // a marked frame is timed from its click, the others from their first sample
+        this.port.postMessage({ buf: this.frame.buffer, t: mark ? this.peakAt : this.start, mark }, [this.frame.buffer]);
         this.frame = this.take();
         this.filled = 0;
         this.peak = 0;
+    this.peakAt = 0;
       }
     }
     return true;

@@ -84,6 +84,12 @@ export async function _buildNoiseChain(input: MediaStream): Promise<MediaStream>
 
 export const chainActive = () => chain.output !== null;
 
+/** The chain's last node and context when `track` is the chain's output: readers can join it there directly. */
+export function chainNodeOf(track: MediaStreamTrack): { ctx: AudioContext; node: AudioNode } | null {
+  if (!chain.ctx || !chain.output || chain.ctx.state === 'closed') return null;
+  return chain.processed?.getAudioTracks().some((t) => t === track) ? { ctx: chain.ctx, node: chain.output } : null;
+}
+
 export function teardownNoiseChain(): void {
   chain.output = null;
   const ctx = chain.ctx;

@@ -168,25 +168,52 @@ describe('one tap for the page', () => {
     expect(nodes[0]!.port.postMessage).toHaveBeenCalledWith('stop');
   });
 
-  test('one call in flight at a time; frames that pile up meanwhile are batched, the oldest dropped past four', async () => {
+  test('three calls in flight at most; frames that pile up meanwhile are batched, the oldest dropped past four', async () => {
     await tapUse({}, new FakeTrack('audio') as unknown as MediaStreamTrack);
-    post();
-    for (let i = 0; i < 6; i++) post();
-    expect(sends).toHaveLength(1);
+    for (let i = 0; i < 9; i++) post();
+    expect(sends).toHaveLength(3);
     expect(tapStats()).toMatchObject({ waiting: 4, dropped: 2 });
     answer.shift()!();
     await flush();
-    expect(sends).toHaveLength(2);
-    expect(atob(sends[1]!.data).length).toBe(4 * 1920);
+    expect(sends).toHaveLength(4);
+    expect(atob(sends[3]!.data).length).toBe(4 * 1920);
     // marks stay off outside the voice benchmark
     expect(sends.every((s) => s.mark === undefined)).toBe(true);
+  });
+
+  test("the audio chain's own track is read at the chain's last node, in its context: no second context, no stream source", async () => {
+    const chainCtx = new FakeAudioContext({ sampleRate: 48_000 });
+    const last = chainCtx.node('gain');
+    const disconnect = vi.fn();
+    last.disconnect = disconnect;
+    const processed = new FakeTrack('audio') as unknown as MediaStreamTrack;
+    const before = tapDeps.chainNode;
+    tapDeps.chainNode = (t) => (t === processed ? { ctx: chainCtx as unknown as AudioContext, node: last as unknown as AudioNode } : null);
+    restores.push(() => void (tapDeps.chainNode = before));
+    await tapUse({}, processed);
+    expect(ctxs).toHaveLength(0);
+    expect(chainCtx.addModule).toHaveBeenCalledWith('/host-audio-tap-worklet.js');
+    expect(last.outputs).toEqual([nodes[0]]);
+    expect(chainCtx.nodes.filter((n) => n.kind === 'source')).toHaveLength(0);
+    // a raw microphone track goes through the tap's own context
+    const raw = new FakeTrack('audio') as unknown as MediaStreamTrack;
+    const owner = {};
+    await tapUse(owner, raw);
+    expect(disconnect).toHaveBeenCalledWith(nodes[0]);
+    expect(ctxs).toHaveLength(1);
+    expect(ctxs[0]!.nodes.filter((n) => n.kind === 'source')).toHaveLength(1);
+    await tapUse(owner, null);
+    expect(chainCtx.state).toBe('running');
   });
 
   test('in the voice benchmark a marked frame carries its epoch time', async () => {
     (window as { __qnVoiceBench?: unknown }).__qnVoiceBench = true;
     await tapUse({}, new FakeTrack('audio') as unknown as MediaStreamTrack);
-    (ctxs[0] as unknown as { getOutputTimestamp: () => AudioTimestamp }).getOutputTimestamp = () => ({ contextTime: 1, performanceTime: 1000 });
+    // the click at context time 1.5 s, heard by the main thread 20 ms later by the context's clock
+    Object.defineProperty(ctxs[0]!, 'currentTime', { value: 1.52, configurable: true });
+    const now = vi.spyOn(performance, 'now').mockReturnValue(10_000);
     post(1.5);
-    expect(sends[0]!.mark).toBeCloseTo(performance.timeOrigin + 1500, 6);
+    now.mockRestore();
+    expect(sends[0]!.mark).toBeCloseTo(performance.timeOrigin + 10_000 - 20, 6);
   });
 });

@@ -1,3 +1,4 @@
+import { chainNodeOf } from '../noiseChain';
 import { voiceDeps, voiceWarn } from '../voiceDeps';
 import { hostInvoke } from './bridge';
 
@@ -8,8 +9,10 @@ import { hostInvoke } from './bridge';
  */
 export const TAP_WORKLET_URL = '/host-audio-tap-worklet.js';
 export const FRAME_SAMPLES = 960;
-/** Frames waiting while a call is in flight; older ones are dropped past this. */
+/** Frames waiting while calls are in flight; older ones are dropped past this. */
 export const MAX_WAITING = 4;
+/** Calls sent before the first is answered: the bridge keeps their order, and waiting for each answer added its round trip to every frame. */
+export const MAX_IN_FLIGHT = 3;
 
 export interface TapFrame {
   samples: Int16Array;
@@ -93,6 +96,8 @@ const benchMarks = () => (window as { __qnVoiceBench?: unknown }).__qnVoiceBench
 export const tapDeps = {
   node: (ctx: AudioContext): AudioWorkletNode => new AudioWorkletNode(ctx, 'host-audio-tap', { numberOfInputs: 1, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' }),
   send: (args: { data: string; mark?: number }) => hostInvoke('voice.audio_frames', args),
+  /** Joining the audio chain's last node in its own context avoids a second context reading the chain's track, which costs this engine a good share of a core. */
+  chainNode: chainNodeOf,
 };
 
 interface Running {
@@ -100,23 +105,26 @@ interface Running {
   node: AudioWorkletNode | null;
   sink: GainNode | null;
   source: MediaStreamAudioSourceNode | null;
+  /** undoes the link from the audio chain's last node, when the tap reads there */
+  unlink: (() => void) | null;
   track: MediaStreamTrack | null;
   loaded: Promise<void> | null;
 }
 
 const owners = new Map<object, MediaStreamTrack>();
 const queue = new FrameQueue();
-const tap: Running = { ctx: null as unknown as AudioContext, node: null, sink: null, source: null, track: null, loaded: null };
-let hasCtx = false;
-let inFlight = false;
+const tap: Running = { ctx: null as unknown as AudioContext, node: null, sink: null, source: null, unlink: null, track: null, loaded: null };
+/** the tap's own context, for tracks that do not come out of the audio chain */
+let own: AudioContext | null = null;
+let inFlight = 0;
 let failures = 0;
 let work: Promise<void> = Promise.resolve();
 
 function pump(): void {
-  if (inFlight) return;
+  if (inFlight >= MAX_IN_FLIGHT) return;
   const batch = queue.take(benchMarks());
   if (!batch) return;
-  inFlight = true;
+  inFlight += 1;
   const args: { data: string; mark?: number } = { data: encodeSamples(batch.samples) };
   if (batch.mark !== undefined) args.mark = batch.mark;
   for (const f of batch.frames) tap.node?.port.postMessage(f.samples.buffer, [f.samples.buffer]);
@@ -127,16 +135,17 @@ function pump(): void {
       if (failures++ === 0) voiceWarn('envoi audio vers l’hôte', err);
     })
     .finally(() => {
-      inFlight = false;
+      inFlight = Math.max(0, inFlight - 1);
       pump();
     });
 }
 
-/** Epoch ms of a context time, through the context's own clock mapping when it has one. */
+/**
+ * Epoch ms of a context time: now, less how long ago the context's clock passed it. Not getOutputTimestamp:
+ * WebKitGTK's maps the context clock seconds away from performance.now().
+ */
 function epochOf(ctx: AudioContext, contextTime: number): number {
-  const stamp = typeof ctx.getOutputTimestamp === 'function' ? ctx.getOutputTimestamp() : null;
-  const perf = stamp && stamp.performanceTime && stamp.contextTime !== undefined ? stamp.performanceTime + (contextTime - stamp.contextTime) * 1000 : performance.now() - (ctx.currentTime - contextTime) * 1000;
-  return performance.timeOrigin + perf;
+  return performance.timeOrigin + performance.now() - (ctx.currentTime - contextTime) * 1000;
 }
 
 function onFrame(e: MessageEvent): void {
@@ -146,30 +155,38 @@ function onFrame(e: MessageEvent): void {
   pump();
 }
 
+function stopNode(): void {
+  tap.node?.disconnect();
+  tap.node?.port.postMessage('stop');
+  if (tap.node) tap.node.port.onmessage = null;
+  tap.node = null;
+  tap.sink?.disconnect();
+  tap.sink = null;
+}
+
 async function apply(): Promise<void> {
   const wanted = [...owners.values()].pop() ?? null;
   if (wanted === tap.track) return;
   tap.source?.disconnect();
   tap.source = null;
+  tap.unlink?.();
+  tap.unlink = null;
   tap.track = wanted;
   if (!wanted) {
-    tap.node?.disconnect();
-    tap.node?.port.postMessage('stop');
-    if (tap.node) tap.node.port.onmessage = null;
-    tap.node = null;
-    tap.sink?.disconnect();
-    tap.sink = null;
+    stopNode();
     queue.clear();
-    if (hasCtx && tap.ctx.state === 'running') await tap.ctx.suspend().catch(() => {});
+    if (own && own.state === 'running') await own.suspend().catch(() => {});
     return;
   }
-  if (!hasCtx || tap.ctx.state === 'closed') {
-    tap.ctx = voiceDeps.audioContext({ sampleRate: 48_000 });
+  const direct = tapDeps.chainNode(wanted);
+  if (!direct && (!own || own.state === 'closed')) own = voiceDeps.audioContext({ sampleRate: 48_000 });
+  const ctx = direct ? direct.ctx : own!;
+  if (tap.ctx !== ctx) {
+    stopNode();
+    tap.ctx = ctx;
     tap.loaded = null;
-    hasCtx = true;
   }
-  const ctx = tap.ctx;
-  if (ctx.state === 'suspended') await ctx.resume().catch(() => {});
+  if (ctx === own && own.state === 'suspended') await own.resume().catch(() => {});
   tap.loaded ??= ctx.audioWorklet.addModule(TAP_WORKLET_URL);
   try {
     await tap.loaded;
@@ -189,8 +206,20 @@ async function apply(): Promise<void> {
     tap.node.connect(tap.sink);
     tap.sink.connect(ctx.destination);
   }
-  tap.source = ctx.createMediaStreamSource(voiceDeps.newStream([wanted]));
-  tap.source.connect(tap.node);
+  const node = tap.node;
+  if (direct) {
+    direct.node.connect(node);
+    tap.unlink = () => {
+      try {
+        direct.node.disconnect(node);
+      } catch {
+        /* the chain is gone already */
+      }
+    };
+  } else {
+    tap.source = ctx.createMediaStreamSource(voiceDeps.newStream([wanted]));
+    tap.source.connect(node);
+  }
 }
 
 /** What this owner (one peer's audio sender) sends now: a track, or null for nothing. */
@@ -205,18 +234,20 @@ export function tapStats(): { dropped: number; waiting: number; sending: boolean
   return { dropped: queue.dropped, waiting: queue.length, sending: tap.track !== null };
 }
 
-/** Stops the tap and closes its context (sign-out). */
+/** Stops the tap and closes its own context (sign-out); the audio chain's is the session's to close. */
 export function resetTap(): Promise<void> {
   owners.clear();
   work = work
     .then(apply)
     .catch((err) => voiceWarn('arrêt de la prise audio', err))
     .then(() => {
-      if (hasCtx && tap.ctx.state !== 'closed') void tap.ctx.close().catch(() => {});
-      hasCtx = false;
+      if (own && own.state !== 'closed') void own.close().catch(() => {});
+      own = null;
+      tap.ctx = null as unknown as AudioContext;
+      tap.loaded = null;
       queue.dropped = 0;
       failures = 0;
-      inFlight = false;
+      inFlight = 0;
     });
   return work;
 }
