@@ -3,11 +3,13 @@
 // the page-to-host audio path adds (a click found in the worklet's frame → its Opus packet out of the host's encoder).
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
-import { chromium } from 'playwright-core';
-import { DEMO_PASSWORD, SERVICE_ORIGIN, mail, signIn, startDesktop, startService } from '../../client/e2e-desktop/harness.mjs';
+import { createRequire } from 'node:module';
+import { join } from 'node:path';
+import { DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, signIn, startDesktop, startService } from '../../client/e2e-desktop/harness.mjs';
 import { startSoundServer } from '../../client/e2e-desktop/soundServer.mjs';
 import { waitFor } from '../../client/e2e-desktop/webdriver.mjs';
 
+const { chromium } = createRequire(join(root, 'client/package.json'))('playwright-core');
 const WINDOW_S = Number(process.env.QN_BENCH_VOICE_SECONDS || 20);
 const TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
@@ -80,10 +82,18 @@ try {
 
   await signIn(host, 'bob');
   await host.exec('window.__qnVoiceBench = true;');
+  if (process.env.QN_BENCH_NO_CHAIN) await host.exec("localStorage.setItem('qn_noise_suppression', 'false');");
   await host.clickFresh('css selector', 'a[href="/servers/1"]');
   await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='Salon vocal']");
   await host.waitForPath('/servers/1/channels/10');
   await host.clickFresh('xpath', "//button[text()='Rejoindre le vocal']");
+  if (process.env.QN_BENCH_ALONE) {
+    await sleep(5);
+    const web = tree(host.driver.pid).filter((p) => comm(p).startsWith('WebKitWeb'));
+    const w0 = cpu(web);
+    await sleep(10);
+    console.error(`host joined alone: web process ${(((cpu(web) - w0) / 10) * 100).toFixed(1)} %`);
+  }
   await page.goto('/servers/1/channels/10');
   await page.getByRole('button', { name: 'Rejoindre le vocal' }).click();
   await page.locator('figure[data-kind="camera"][aria-label="bob"]').waitFor({ timeout: 20000 });
@@ -98,14 +108,48 @@ try {
   const chromiumPids = [...parent].filter(([p, pp]) => pp === process.pid && /chrom/i.test(comm(p))).flatMap(([p]) => tree(p, parent));
   const h0 = cpu(hostPids);
   const c0 = cpu(chromiumPids);
+  const each0 = [...hostPids, ...chromiumPids].map((p) => cpu([p]));
   await sleep(WINDOW_S);
+  // QN_BENCH_BREAKDOWN=1 tells which process spends it.
+  if (process.env.QN_BENCH_BREAKDOWN)
+    console.error([...hostPids, ...chromiumPids].map((p, i) => `${comm(p)}:${(((cpu([p]) - each0[i]) / WINDOW_S) * 100).toFixed(1)}%`).join('  '));
   const hostCpu = ((cpu(hostPids) - h0) / WINDOW_S) * 100;
   const chromiumCpu = ((cpu(chromiumPids) - c0) / WINDOW_S) * 100;
   const lat = (await host.execAsync("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).mark_latencies_ms")).filter(Number.isFinite);
 
+  // The same call with the host's window closed to the tray: what drawing the room costs.
+  if (process.env.QN_BENCH_EXPERIMENT) console.error('experiment:', JSON.stringify(await host.exec(process.env.QN_BENCH_EXPERIMENT)));
+  execFileSync('wmctrl', ['-c', 'Quillnest']);
+  await sleep(2);
+  const hHidden0 = cpu(hostPids);
+  const eachHidden0 = hostPids.map((p) => cpu([p]));
+  if (process.env.QN_BENCH_PROBE) {
+    const seen = await host.execAsync(`
+      const counts = {};
+      const on = (e) => { const d = e.data || {}; const k = (d.tag || 'other') + ':' + (d.dir || '') + ':' + (d.op || d.event?.kind || ''); counts[k] = (counts[k] || 0) + 1; };
+      addEventListener('message', on);
+      await new Promise((r) => setTimeout(r, 3000));
+      removeEventListener('message', on);
+      return counts;`);
+    console.error('messages in 3 s', JSON.stringify(seen));
+  }
+  if (process.env.QN_BENCH_PERF) {
+    for (const p of hostPids.filter((p) => comm(p).startsWith('WebKitWeb')))
+      execFileSync('perf', ['record', '-q', '-t', String(p), '-o', process.env.QN_BENCH_PERF, '--', 'sleep', '5'], { stdio: 'ignore' });
+  }
+  if (process.env.QN_BENCH_THREADS) {
+    for (const p of hostPids.filter((p) => comm(p).startsWith('WebKitWeb')))
+      console.error(execFileSync('top', ['-H', '-b', '-n', '2', '-d', '3', '-p', String(p)], { encoding: 'utf8' }).split('\n\n').slice(-1)[0].split('\n').slice(0, 14).join('\n'));
+  }
+  await sleep(WINDOW_S);
+  const hostHiddenCpu = ((cpu(hostPids) - hHidden0) / WINDOW_S) * 100;
+  if (process.env.QN_BENCH_BREAKDOWN)
+    console.error(hostPids.map((p, i) => `${comm(p)}:${(((cpu([p]) - eachHidden0[i]) / WINDOW_S) * 100).toFixed(1)}%`).join('  '));
+
   const ratio = hostCpu / chromiumCpu;
   console.log(`call window:          ${WINDOW_S} s, one core = 100 %`);
   console.log(`host side CPU:        ${hostCpu.toFixed(1)} %   (host + its web processes, ${hostPids.length} processes)`);
+  console.log(`host side, hidden:    ${hostHiddenCpu.toFixed(1)} %   (window closed to the tray, same call)`);
   console.log(`Chromium side CPU:    ${chromiumCpu.toFixed(1)} %   (the whole browser, ${chromiumPids.length} processes)`);
   console.log(`ratio host/Chromium:  ${ratio.toFixed(2)}   goal ≤ 1.00   ${ratio <= 1 ? 'within' : 'OVER'}`);
   console.log(

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { waitFor } from './webdriver.mjs';
 
 /**
- * `clicks`: the default source is instead a pipe fed with a 10 ms click every 500 ms of silence (bench/voice
+ * `clicks`: the default source is instead a pipe fed with a 10 ms click (1 kHz) every 500 ms of silence (bench/voice
  * times each click through the host's audio path).
  */
 export async function startSoundServer({ clicks = false } = {}) {
@@ -44,7 +44,8 @@ export async function startSoundServer({ clicks = false } = {}) {
   if (clicks) {
     // The sound server paces the pipe: writes block while it is full.
     const period = Buffer.alloc(48000, 0);
-    for (let i = 0; i < 480; i++) period.writeInt16LE(i % 2 ? 20000 : -20000, i * 2);
+    // 10 ms of 1 kHz: inside the band the page's filters keep
+    for (let i = 0; i < 480; i++) period.writeInt16LE(Math.round(20000 * Math.sin((2 * Math.PI * 1000 * i) / 48000)), i * 2);
     writer = createWriteStream(join(dir, 'clicks.fifo'));
     writer.on('error', () => {});
     const pump = () => {
