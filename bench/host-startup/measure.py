@@ -83,9 +83,9 @@ def main():
     med = {k: (statistics.median(r[0] for r in v), statistics.median(r[1] for r in v)) for k, v in results.items()}
     print(f"host-startup: {RUNS} runs each, medians")
     print(f"  first paint  host {med['host'][0] * 1000:7.0f} ms   bare {med['bare'][0] * 1000:7.0f} ms   "
-          f"ratio {med['host'][0] / med['bare'][0]:.2f} (goal <= 1.30)")
+          f"ratio {med['host'][0] / med['bare'][0]:.2f} (goal <= 1.10)")
     print(f"  PSS          host {med['host'][1] / 1024:7.1f} MiB  bare {med['bare'][1] / 1024:7.1f} MiB  "
-          f"ratio {med['host'][1] / med['bare'][1]:.2f} (goal <= 1.20)")
+          f"ratio {med['host'][1] / med['bare'][1]:.2f} (goal <= 1.10)")
 
 
 if __name__ == "__main__":

@@ -185,20 +185,21 @@ gboolean on_loop_ready(gpointer data) {
       [](const std::string& uri) { open_external(uri); }, app.developer_tools());
   app.downloads = std::make_unique<DownloadSaver>(webkit_web_context_get_default(), DownloadSaver::default_folder());
   app.bridge->set_view(app.main.view);
-  if (app.voice) {
-    app.voice_reload = connect_signal(
-        app.main.view, "load-changed",
-        +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-          if (event == WEBKIT_LOAD_COMMITTED) static_cast<MediaPeers*>(data)->close_all();
-        },
-        app.voice.get());
-    app.voice_crash = connect_signal(
-        app.main.view, "web-process-terminated",
-        +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-          static_cast<MediaPeers*>(data)->close_all();
-        },
-        app.voice.get());
-  }
+  // The page's peers end with its document; GStreamer starts at the first voice call, so these only
+  // act once it has.
+  app.voice_reload = connect_signal(
+      app.main.view, "load-changed",
+      +[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto& voice = static_cast<App*>(data)->voice;
+        if (event == WEBKIT_LOAD_COMMITTED && voice) voice->close_all();
+      },
+      &app);
+  app.voice_crash = connect_signal(
+      app.main.view, "web-process-terminated",
+      +[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+        if (auto& voice = static_cast<App*>(data)->voice) voice->close_all();
+      },
+      &app);
   webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   register_host_operations(*app.bridge, app.settings, app.main, app.developer_tools());
   app.window_state->restore(app.main.label, app.main.window,
@@ -261,19 +262,23 @@ void register_facilities(App& app) {
          return FacilityOutcome::Continue;
        },
        {}});
+  // GStreamer is loaded at the first voice operation, not at start-up: most sessions never call.
   app.facilities.add({"voice",
                       [&app] {
-                        std::string why;
-                        if (!MediaPeers::init(&why)) {
-                          // The page falls back to having no voice; the rest of the app runs.
-                          std::fprintf(stderr, "[Quillnest] Voix indisponible : %s\n", why.c_str());
-                          return FacilityOutcome::Continue;
-                        }
-                        app.voice = std::make_unique<MediaPeers>(
-                            [&app](const nlohmann::json& event) { app.bridge->deliver_event(event); },
-                            MediaPeers::Options{.fake_sink = app.options.media_fake_sink});
                         for (const auto& op : MediaPeers::operations())
                           app.bridge->handle(op, [&app, op](const nlohmann::json& args, BridgeResponder r) {
+                            if (!app.voice) {
+                              std::string why;
+                              if (!MediaPeers::init(&why)) {
+                                // The page falls back to having no voice; the rest of the app runs.
+                                g_warning("voice unavailable: %s", why.c_str());
+                                r.fail("voice unavailable: " + why);
+                                return;
+                              }
+                              app.voice = std::make_unique<MediaPeers>(
+                                  [&app](const nlohmann::json& event) { app.bridge->deliver_event(event); },
+                                  MediaPeers::Options{.fake_sink = app.options.media_fake_sink});
+                            }
                             auto responder = std::make_shared<BridgeResponder>(std::move(r));
                             app.voice->call(op, args, [responder](MediaPeers::Result result) {
                               if (result.error.empty())
