@@ -84,6 +84,8 @@ try {
   await host.exec('window.__qnVoiceBench = true;');
   if (process.env.QN_BENCH_NO_CHAIN) await host.exec("localStorage.setItem('qn_noise_suppression', 'false');");
   await host.clickFresh('css selector', 'a[href="/servers/1"]');
+  // the server page first moves on to its remembered channel; a click before that would be overridden
+  await host.waitForPathUnder('/servers/1/channels');
   await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='Salon vocal']");
   await host.waitForPath('/servers/1/channels/10');
   await host.clickFresh('xpath', "//button[text()='Rejoindre le vocal']");
@@ -115,7 +117,13 @@ try {
     console.error([...hostPids, ...chromiumPids].map((p, i) => `${comm(p)}:${(((cpu([p]) - each0[i]) / WINDOW_S) * 100).toFixed(1)}%`).join('  '));
   const hostCpu = ((cpu(hostPids) - h0) / WINDOW_S) * 100;
   const chromiumCpu = ((cpu(chromiumPids) - c0) / WINDOW_S) * 100;
-  const lat = (await host.execAsync("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).mark_latencies_ms")).filter(Number.isFinite);
+  const marks = () => host.execAsync("return (await window.__QUILLNEST__.invoke('voice.get_stats', {})).mark_latencies_ms");
+  const lat = (await marks()).filter(Number.isFinite);
+  // The same clicks timed from their arrival on the page's main thread: WebKit's audio clock moves in render
+  // bursts, so a context-time stamp can be early by up to a burst.
+  await host.exec("window.__qnVoiceBench = 'arrival';");
+  await sleep(Math.min(WINDOW_S, 10));
+  const arrival = (await marks()).slice(lat.length).filter(Number.isFinite);
 
   // The same call with the host's window closed to the tray: what drawing the room costs.
   if (process.env.QN_BENCH_EXPERIMENT) console.error('experiment:', JSON.stringify(await host.exec(process.env.QN_BENCH_EXPERIMENT)));
@@ -153,7 +161,10 @@ try {
   console.log(`Chromium side CPU:    ${chromiumCpu.toFixed(1)} %   (the whole browser, ${chromiumPids.length} processes)`);
   console.log(`ratio host/Chromium:  ${ratio.toFixed(2)}   goal ≤ 1.00   ${ratio <= 1 ? 'within' : 'OVER'}`);
   console.log(
-    `page→encoder delay:   median ${median(lat).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} clicks   goal median ≤ 20 ms   ${median(lat) <= 20 ? 'within' : 'OVER'}`,
+    `page→encoder delay:   median ${median(lat).toFixed(1)} ms, p95 ${pct(lat, 0.95).toFixed(1)} ms over ${lat.length} clicks   goal median ≤ 20 ms   ${median(lat) <= 20 ? 'within' : 'OVER'}   (from the click's sample, context clock)`,
+  );
+  console.log(
+    `main thread→encoder:  median ${median(arrival).toFixed(1)} ms, p95 ${pct(arrival, 0.95).toFixed(1)} ms over ${arrival.length} clicks   (from the frame reaching the page's main thread)`,
   );
   await context.close();
 } catch (err) {

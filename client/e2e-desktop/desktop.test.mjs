@@ -105,6 +105,8 @@ test('a mention while the window is hidden becomes a desktop notification whose 
     await signIn(host, 'alice');
     // Moving inside the app, as a user does; the page is not reloaded.
     await host.clickFresh('css selector', 'a[href="/servers/1"]');
+    // the server page first moves on to its remembered channel; a click before that would be overridden
+    await host.waitForPathUnder('/servers/1/channels');
     await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='annonces']");
     await host.waitForPath('/servers/1/channels/8');
     await waitFor(visible, { what: 'the window' });

@@ -150,6 +150,8 @@ test('bob in the host and alice in Chromium talk in Salon vocal; when bob leaves
       const baseline = holdings(pid);
 
       await host.clickFresh('css selector', 'a[href="/servers/1"]');
+      // the server page first moves on to its remembered channel; a click before that would be overridden
+      await host.waitForPathUnder('/servers/1/channels');
       await host.clickFresh('xpath', "//span[@class='qn-channel-name' and text()='Salon vocal']");
       await host.waitForPath('/servers/1/channels/10');
       await host.clickFresh('xpath', "//button[text()='Rejoindre le vocal']");

@@ -91,7 +91,9 @@ export function encodeSamples(samples: Int16Array): string {
   return text;
 }
 
-const benchMarks = () => (window as { __qnVoiceBench?: unknown }).__qnVoiceBench === true;
+const benchMode = () => (window as { __qnVoiceBench?: unknown }).__qnVoiceBench;
+/** true: frames timed from the click's sample on the context clock; 'arrival': from reaching this thread */
+const benchMarks = () => benchMode() === true || benchMode() === 'arrival';
 
 export const tapDeps = {
   node: (ctx: AudioContext): AudioWorkletNode => new AudioWorkletNode(ctx, 'host-audio-tap', { numberOfInputs: 1, numberOfOutputs: 1, channelCount: 1, channelCountMode: 'explicit' }),
@@ -151,7 +153,8 @@ function epochOf(ctx: AudioContext, contextTime: number): number {
 function onFrame(e: MessageEvent): void {
   const d = e.data as { buf?: unknown; t?: unknown; mark?: unknown } | null;
   if (!d || !(d.buf instanceof ArrayBuffer)) return;
-  queue.push({ samples: new Int16Array(d.buf), at: epochOf(tap.ctx, Number(d.t) || 0), mark: d.mark === true });
+  const at = benchMode() === 'arrival' ? performance.timeOrigin + performance.now() : epochOf(tap.ctx, Number(d.t) || 0);
+  queue.push({ samples: new Int16Array(d.buf), at, mark: d.mark === true });
   pump();
 }
 
