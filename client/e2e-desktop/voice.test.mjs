@@ -1,8 +1,8 @@
-// Voice messages recorded inside the host (its engine cannot construct MediaRecorder) and played by a browser.
+// Voice messages recorded inside the host (its engine's MediaRecorder records no WebM or Ogg) and played by a browser.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chromium } from 'playwright-core';
-import { DEMO_PASSWORD, SERVICE_ORIGIN, mail, signIn, desktopSuite } from './harness.mjs';
+import { chromiumSignedIn, launchChromium } from './chromium.mjs';
+import { signIn, desktopSuite } from './harness.mjs';
 import { startSoundServer } from './soundServer.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -12,10 +12,7 @@ before(async () => {
   sound = await startSoundServer();
   // The host started by each scenario inherits it.
   process.env.PULSE_SERVER = sound.server;
-  browser = await chromium.launch({
-    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
+  browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
@@ -64,16 +61,9 @@ async function recordAbout3s(host) {
 }
 
 async function bobInChromium() {
-  const context = await browser.newContext({ baseURL: SERVICE_ORIGIN });
-  await context.addInitScript(() => localStorage.setItem('qn_onboarding_done', 'true'));
-  const page = await context.newPage();
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail('bob'));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.waitForURL(/\/friends$/);
-  await page.goto('/servers/1/channels/7');
-  return { page, close: () => context.close() };
+  const bob = await chromiumSignedIn(browser, 'bob');
+  await bob.page.goto('/servers/1/channels/7');
+  return bob;
 }
 
 test('alice records 3 s in #général inside the host and sends it; bob in Chromium receives it live and hears 3 s of sound', async () => {
@@ -90,8 +80,9 @@ test('alice records 3 s in #général inside the host and sends it; bob in Chrom
         what: 'the preview',
       });
       assert.equal(preview, 'Message vocal — durée 0:03');
-      // This engine's MediaRecorder records none of the types, so the encoder path recorded.
-      const types = ['audio/webm;codecs=opus', 'audio/webm', 'audio/ogg', 'audio/mp4'];
+      // This engine's MediaRecorder records none of the WebM or Ogg types (with GStreamer's plugins-bad it claims
+      // MP4, and uploads an empty file), so the encoder path recorded.
+      const types = ['audio/webm;codecs=opus', 'audio/webm', 'audio/ogg'];
       assert.deepEqual(await host.exec('return arguments[0].filter((t) => MediaRecorder.isTypeSupported(t));', types), []);
       assert.equal(await liveTracks(host), 0, 'the microphone is closed once stopped');
       await host.clickFresh('css selector', 'button[aria-label="Envoyer le message vocal"]');

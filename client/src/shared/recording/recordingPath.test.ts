@@ -7,6 +7,8 @@ const refusesAll = { isTypeSupported: () => false };
 describe('choosing how to record', () => {
   test.each<[string, RecordingEnv, ReturnType<typeof chooseRecordingPath>]>([
     ['native usable: its first supported type', { microphone: true, mediaRecorder: records('audio/ogg', 'audio/mp4'), encoder: true }, { kind: 'native', type: 'audio/ogg' }],
+    ['native offering only MP4: the encoder', { microphone: true, mediaRecorder: records('audio/mp4'), encoder: true }, { kind: 'encoder', type: 'audio/webm;codecs=opus' }],
+    ['native offering only MP4, no encoder: MP4', { microphone: true, mediaRecorder: records('audio/mp4'), encoder: false }, { kind: 'native', type: 'audio/mp4' }],
     ['native preferred over the encoder', { microphone: true, mediaRecorder: records('audio/webm;codecs=opus'), encoder: true }, { kind: 'native', type: 'audio/webm;codecs=opus' }],
     ['native that cannot tell: its default', { microphone: true, mediaRecorder: {}, encoder: false }, { kind: 'native', type: '' }],
     ['native present but records nothing: the encoder', { microphone: true, mediaRecorder: refusesAll, encoder: true }, { kind: 'encoder', type: 'audio/webm;codecs=opus' }],

@@ -26,7 +26,7 @@ function supportedType(isTypeSupported: (type: string) => boolean): string | nul
 
 /**
  * The way this engine can record: its own MediaRecorder when it says it records one of our types (or cannot
- * say, '' meaning its default), else the encoder path. A MediaRecorder that records none of them is taken
+ * say, '' meaning its default; MP4 only when there is no encoder path), else the encoder path. A MediaRecorder that records none of them is taken
  * as unusable: some engines define it and then refuse to construct it.
  */
 export function chooseRecordingPath(env: RecordingEnv): RecordingPath {
@@ -35,7 +35,9 @@ export function chooseRecordingPath(env: RecordingEnv): RecordingPath {
   if (native) {
     if (typeof native.isTypeSupported !== 'function') return { kind: 'native', type: '' };
     const type = supportedType(native.isTypeSupported.bind(native));
-    if (type !== null) return { kind: 'native', type };
+    // An engine that offers only MP4 (WebKitGTK with GStreamer's plugins-bad) was seen to upload an empty
+    // file; the encoder path writes the same WebM everywhere.
+    if (type !== null && !(type === 'audio/mp4' && env.encoder)) return { kind: 'native', type };
   }
   if (env.encoder) return { kind: 'encoder', type: ENCODED_TYPE };
   return { kind: 'none' };
