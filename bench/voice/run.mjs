@@ -2,51 +2,13 @@
 // Chromium with its fake microphone. Prints CPU % of one core for each side over the same window, and the delay
 // the page-to-host audio path adds (a click found in the worklet's frame → its Opus packet out of the host's encoder).
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
-import { DEMO_PASSWORD, SERVICE_ORIGIN, mail, root, signIn, startDesktop, startService } from '../../client/e2e-desktop/harness.mjs';
+import { MEDIA_ARGS, chromiumSignedIn, launchChromium } from '../../client/e2e-desktop/chromium.mjs';
+import { signIn, startDesktop, startService } from '../../client/e2e-desktop/harness.mjs';
 import { startSoundServer } from '../../client/e2e-desktop/soundServer.mjs';
 import { waitFor } from '../../client/e2e-desktop/webdriver.mjs';
+import { comm, cpu, hostPids as hostProcesses, sleep, tree } from '../host-idle/idle.mjs';
 
-const { chromium } = createRequire(join(root, 'client/package.json'))('playwright-core');
 const WINDOW_S = Number(process.env.QN_BENCH_VOICE_SECONDS || 20);
-const TICKS = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim());
-const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
-
-function parents() {
-  const parent = new Map();
-  for (const e of readdirSync('/proc')) {
-    if (!/^\d+$/.test(e)) continue;
-    try {
-      parent.set(Number(e), Number(readFileSync(`/proc/${e}/stat`, 'utf8').split(')').pop().trim().split(/\s+/)[1]));
-    } catch {
-      /* gone */
-    }
-  }
-  return parent;
-}
-function tree(root, parent = parents()) {
-  const out = [root];
-  for (let i = 0; i < out.length; i++) for (const [p, pp] of parent) if (pp === out[i]) out.push(p);
-  return out;
-}
-const comm = (p) => {
-  try {
-    return readFileSync(`/proc/${p}/comm`, 'utf8').trim();
-  } catch {
-    return '';
-  }
-};
-const cpu = (pids) =>
-  pids.reduce((sum, p) => {
-    try {
-      const f = readFileSync(`/proc/${p}/stat`, 'utf8').split(')').pop().trim().split(/\s+/);
-      return sum + Number(f[11]) + Number(f[12]);
-    } catch {
-      return sum;
-    }
-  }, 0) / TICKS;
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -60,25 +22,12 @@ const pct = (xs, q) => {
 const sound = await startSoundServer({ clicks: true });
 process.env.PULSE_SERVER = sound.server;
 const service = await startService();
-const browser = await chromium.launch({
-  executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-  args: [
-    '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', '--autoplay-policy=no-user-gesture-required',
-    '--disable-features=WebRtcHideLocalIpsWithMdns',
-  ],
-});
+const browser = await launchChromium(MEDIA_ARGS);
 const host = await startDesktop();
 let status = 0;
 try {
-  const context = await browser.newContext({ baseURL: SERVICE_ORIGIN });
-  await context.addInitScript(() => localStorage.setItem('qn_onboarding_done', 'true'));
-  const page = await context.newPage();
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail('alice'));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.waitForURL(/\/friends$/);
+  const alice = await chromiumSignedIn(browser, 'alice');
+  const { page } = alice;
 
   await signIn(host, 'bob');
   await host.exec('window.__qnVoiceBench = true;');
@@ -105,9 +54,8 @@ try {
   );
   await sleep(3);
 
-  const parent = parents();
-  const hostPids = tree(host.driver.pid, parent).filter((p) => p !== host.driver.pid && comm(p) !== 'WebKitWebDriver');
-  const chromiumPids = [...parent].filter(([p, pp]) => pp === process.pid && /chrom/i.test(comm(p))).flatMap(([p]) => tree(p, parent));
+  const hostPids = hostProcesses(host);
+  const chromiumPids = tree(process.pid).filter((p) => /chrom/i.test(comm(p)));
   const h0 = cpu(hostPids);
   const c0 = cpu(chromiumPids);
   const each0 = [...hostPids, ...chromiumPids].map((p) => cpu([p]));
@@ -166,7 +114,7 @@ try {
   console.log(
     `main thread→encoder:  median ${median(arrival).toFixed(1)} ms, p95 ${pct(arrival, 0.95).toFixed(1)} ms over ${arrival.length} clicks   (from the frame reaching the page's main thread)`,
   );
-  await context.close();
+  await alice.close();
 } catch (err) {
   console.error(err);
   status = 1;

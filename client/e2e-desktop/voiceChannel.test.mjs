@@ -4,8 +4,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, readlinkSync } from 'node:fs';
-import { chromium } from 'playwright-core';
-import { DEMO_PASSWORD, SERVICE_ORIGIN, desktopSuite, mail, signIn } from './harness.mjs';
+import { MEDIA_ARGS, chromiumSignedIn, launchChromium } from './chromium.mjs';
+import { desktopSuite, signIn } from './harness.mjs';
 import { startSoundServer } from './soundServer.mjs';
 import { waitFor } from './webdriver.mjs';
 
@@ -14,22 +14,7 @@ let browser;
 before(async () => {
   sound = await startSoundServer();
   process.env.PULSE_SERVER = sound.server;
-  browser = await chromium.launch({
-    executablePath: process.env.QN_CHROMIUM ?? '/usr/bin/chromium',
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      '--no-first-run',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-      '--autoplay-policy=no-user-gesture-required',
-      // plain addresses in the candidates: the host's ICE agent does not resolve .local names
-      '--disable-features=WebRtcHideLocalIpsWithMdns',
-    ],
-  });
+  browser = await launchChromium(MEDIA_ARGS);
 });
 after(async () => {
   await browser?.close();
@@ -39,10 +24,8 @@ after(async () => {
 const { withHost } = desktopSuite();
 
 /** A Chromium page signed in as `name`, keeping every peer connection it makes in window.__pcs. */
-async function inChromium(name) {
-  const context = await browser.newContext({ baseURL: SERVICE_ORIGIN });
-  await context.addInitScript(() => {
-    localStorage.setItem('qn_onboarding_done', 'true');
+const inChromium = (name) =>
+  chromiumSignedIn(browser, name, () => {
     const Native = window.RTCPeerConnection;
     window.__pcs = [];
     window.RTCPeerConnection = class extends Native {
@@ -52,16 +35,6 @@ async function inChromium(name) {
       }
     };
   });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto('/login');
-  await page.getByLabel('Email').fill(mail(name));
-  await page.getByLabel('Mot de passe', { exact: true }).fill(DEMO_PASSWORD);
-  await page.getByRole('button', { name: 'Se connecter' }).click();
-  await page.waitForURL(/\/friends$/);
-  return { page, errors, close: () => context.close() };
-}
 
 /** Inbound audio of the browser's live connections: bytes and the highest level. */
 const browserInbound = (page) =>
