@@ -5,7 +5,11 @@
 # must be free.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "$1" && pwd)
+build=$(cd "${1:-build}" && pwd)
+if [[ ! -x $build/host/quillnest-testable ]]; then
+  echo "voice: skipped (no test build; make test-host builds quillnest-testable)"
+  exit 0
+fi
 export NO_AT_BRIDGE=1
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
   openbox --sm-disable >/dev/null 2>&1 &
