@@ -7,3 +7,4 @@ export { registerServers } from './register';
 export { iconOf } from './channelTypes';
 export { fetchServers } from './serverApi';
 export type { ChannelType, ServerSummary } from './types';
+export { SERVER_CATEGORIES } from './serverCategories';

@@ -31,6 +31,7 @@ import {
   webhookUrl,
   type GeneralForm,
 } from './settingsModel';
+import { SERVER_CATEGORIES } from '../serverCategories';
 import './settings.css';
 
 type TabKey = 'general' | 'roles' | 'members' | 'tags' | 'bans' | 'emojis' | 'bots' | 'webhooks' | 'rss' | 'events' | 'audit' | 'automod' | 'stats';
@@ -190,16 +191,7 @@ function Switch({ checked, onChange, label, hint }: { checked: boolean; onChange
   );
 }
 
-const CATEGORIES: [string, string][] = [
-  ['', 'Aucune'],
-  ['gaming', 'Gaming'],
-  ['community', 'Communauté'],
-  ['tech', 'Tech'],
-  ['music', 'Musique'],
-  ['education', 'Éducation'],
-  ['arts', 'Arts'],
-  ['18plus', '18+'],
-];
+const CATEGORIES = [['', 'Aucune'] as const, ...SERVER_CATEGORIES];
 
 function GeneralTab({ detail, confirmName, setConfirmName }: { detail: ServerDetail; confirmName: string; setConfirmName: (v: string) => void }) {
   const server = detail.server;

@@ -1,3 +1,4 @@
+import { SERVER_CATEGORIES } from '../../servers';
 import { format, formatDistanceToNow } from 'date-fns';
 import { fr } from 'date-fns/locale/fr';
 
@@ -12,16 +13,7 @@ export interface PublicServer {
   tags?: string[] | null;
 }
 
-export const CATEGORIES: ReadonlyArray<readonly [string, string]> = [
-  ['all', 'Tous'],
-  ['gaming', 'Gaming'],
-  ['community', 'Communauté'],
-  ['tech', 'Tech'],
-  ['music', 'Musique'],
-  ['education', 'Éducation'],
-  ['arts', 'Arts'],
-  ['18plus', '18+'],
-];
+export const CATEGORIES: ReadonlyArray<readonly [string, string]> = [['all', 'Tous'], ...SERVER_CATEGORIES];
 
 export type SortKey = 'popular' | 'recent' | 'alpha';
 
