@@ -1,5 +1,6 @@
 // The messaging feature as other features see it.
 export { messageKeys, dialogKeys } from './queryKeys';
+export type { UserCard } from './dialogs/dialogApi';
 export { useUserSettings, userSettingsQuery, firstPageQuery, mentionsQuery } from './queries';
 export { useDraftsStore } from './draftsStore';
 export { useMessageStore, type Message, type Attachment } from './messageStore';

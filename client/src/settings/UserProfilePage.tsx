@@ -6,26 +6,11 @@ import client from '../core/session/client';
 import { useAuthStore } from '../core/session/authStore';
 import { usePageTitle } from '../shared/usePageTitle';
 import { Avatar } from '../shared/Avatar';
-import { dialogKeys } from '../messaging';
+import { dialogKeys, type UserCard } from '../messaging';
 import { discoveryCalls, discoveryKeys } from './discovery/discoveryApi';
 import { foldedBio, longFrenchDate, presenceLabel } from './discovery/discoveryModel';
 import { ServerInitial } from './discovery/parts';
 import './discovery/discovery.css';
-
-interface Profile {
-  id?: string;
-  username?: string;
-  discriminator?: string;
-  avatar?: string | null;
-  banner?: string | null;
-  status?: string;
-  custom_status?: string | null;
-  activity_type?: string | null;
-  activity_name?: string | null;
-  activity_detail?: string | null;
-  bio?: string | null;
-  created_at?: string;
-}
 
 function Bio({ bio }: { bio: string }) {
   const [open, setOpen] = useState(false);
@@ -80,7 +65,7 @@ export default function UserProfilePage() {
   const meId = useAuthStore((s) => s.user?.id);
   const { data: user, isLoading, isError } = useQuery({
     queryKey: dialogKeys.user(userId),
-    queryFn: async () => (await client.get<Profile>(`/users/${encodeURIComponent(userId)}`)).data,
+    queryFn: async () => (await client.get<UserCard>(`/users/${encodeURIComponent(userId)}`)).data,
     staleTime: 60_000,
   });
   usePageTitle(user?.username ? `@${user.username}` : null);
