@@ -4,6 +4,7 @@ import type { Browser, Page } from '@playwright/test';
 import { totpCode } from '../../devservice/src/domain/totp';
 import { auditRoute, describe as describeViolations, type AuditRow } from './axeAudit.mjs';
 import { DEMO_PASSWORD, expect, gatewayOpenSince, gatewaySerial, mail, settled, test } from './fixtures';
+import { recordNotifications } from './fakeNotifications';
 
 test.describe.configure({ timeout: 120_000 });
 
@@ -155,28 +156,7 @@ test("the desktop application's sign-ins are named after it", async ({ browser, 
 });
 
 test("in focus mode bob's mention raises no toast, notification or sound, but the count rises", async ({ page, secondPage, service, signIn }) => {
-  await page.addInitScript(() => {
-    const w = window as unknown as { __notes: unknown[]; __audio: number; __focused: boolean };
-    w.__notes = [];
-    w.__audio = 0;
-    w.__focused = false;
-    document.hasFocus = () => w.__focused;
-    class FakeNotification {
-      static permission = 'granted';
-      static requestPermission = async () => 'granted';
-      onclick: (() => void) | null = null;
-      constructor(title: string) {
-        w.__notes.push(title);
-      }
-      close() {}
-    }
-    Object.defineProperty(window, 'Notification', { value: FakeNotification, configurable: true });
-    const Real = window.AudioContext;
-    window.AudioContext = function (this: unknown) {
-      w.__audio++;
-      return new Real();
-    } as unknown as typeof AudioContext;
-  });
+  await recordNotifications(page);
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
 

@@ -1,4 +1,5 @@
 import { expect, gatewayOpenSince, gatewaySerial, test } from './fixtures';
+import { recordNotifications } from './fakeNotifications';
 
 test.describe.configure({ timeout: 120_000 });
 
@@ -43,28 +44,8 @@ test('without the focus a mention becomes a system notification, and no cue play
   service,
   signIn,
 }) => {
-  await page.addInitScript(() => {
-    localStorage.setItem('audio_notif_enabled', 'false');
-    const w = window as unknown as { __notes: unknown[]; __audio: number };
-    w.__notes = [];
-    w.__audio = 0;
-    document.hasFocus = () => false;
-    class FakeNotification {
-      static permission = 'granted';
-      static requestPermission = async () => 'granted';
-      onclick: (() => void) | null = null;
-      constructor(title: string, options?: { body?: string }) {
-        w.__notes.push({ title, body: options?.body });
-      }
-      close() {}
-    }
-    Object.defineProperty(window, 'Notification', { value: FakeNotification, configurable: true });
-    const Real = window.AudioContext;
-    window.AudioContext = function (this: unknown) {
-      w.__audio++;
-      return new Real();
-    } as unknown as typeof AudioContext;
-  });
+  await page.addInitScript(() => localStorage.setItem('audio_notif_enabled', 'false'));
+  await recordNotifications(page);
   await signIn(page, 'alice');
   await signIn(secondPage, 'bob');
   const since = await gatewaySerial(service, '1');
