@@ -41,7 +41,7 @@
     return remove.call(this, type, fn, opts);
   };
 
-  const timers = new Map(); // id → 'timeout' | 'interval'
+  const timers = new Map(); // id → { kind, ms, what }
   const wrapTimer = (name, kind) => {
     const orig = window[name];
     window[name] = function (cb, ms, ...args) {
@@ -49,7 +49,7 @@
       let id;
       const run = kind === 'timeout' ? (...a) => { timers.delete(id); return cb(...a); } : cb;
       id = orig.call(window, run, ms, ...args);
-      timers.set(id, kind);
+      timers.set(id, { kind, ms, what: String(cb).replace(/\s+/g, ' ').slice(0, 70) });
       return id;
     };
   };
@@ -92,8 +92,13 @@
       }
       let timeouts = 0;
       let intervals = 0;
-      for (const kind of timers.values()) kind === 'interval' ? intervals++ : timeouts++;
-      return { nodes: document.getElementsByTagName('*').length, listeners, types, detachedTypes, timeouts, intervals };
+      const timerTypes = {};
+      for (const { kind, ms, what } of timers.values()) {
+        kind === 'interval' ? intervals++ : timeouts++;
+        const k = `${kind} ${ms} ${what}`;
+        timerTypes[k] = (timerTypes[k] || 0) + 1;
+      }
+      return { nodes: document.getElementsByTagName('*').length, listeners, types, detachedTypes, timeouts, intervals, timerTypes };
     },
   };
 })();

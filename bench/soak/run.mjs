@@ -98,27 +98,36 @@ try {
   if (!dm || !group) throw new Error('the demo data lacks the conversation with bob or the group');
 
   // Where bob and carol write, and where alice goes.
+  // `shown`: the page drawn, not only the address changed (navigations are transitions, which a newer one may skip).
+  const channelShown = (name) =>
+    `[...document.querySelectorAll('.qn-channel-main[aria-current="page"]')].some((b) => b.textContent.includes(${JSON.stringify(name)}))`;
+  const rowShown = (path) => `!!document.querySelector('a.qn-conv-active[href=${JSON.stringify(path)}]')`;
   const places = [
-    { path: '/servers/1/channels/7', base: '/servers/1/channels/7/messages', writers: [bob, carol] },
-    { path: '/servers/1/channels/8' },
-    { path: '/servers/1/channels/9' },
-    { path: `/dms/${dm.id}`, base: `/dms/${dm.id}/messages`, writers: [bob] },
-    { path: `/dms/groups/${group.id}`, base: `/dms/groups/${group.id}/messages`, writers: [bob, carol] },
+    { path: '/servers/1/channels/7', shown: channelShown('général'), base: '/servers/1/channels/7/messages', writers: [bob, carol] },
+    { path: '/servers/1/channels/8', shown: channelShown('annonces') },
+    { path: '/servers/1/channels/9', shown: channelShown('entraide') },
+    { path: `/dms/${dm.id}`, shown: rowShown(`/dms/${dm.id}`), base: `/dms/${dm.id}/messages`, writers: [bob] },
+    { path: `/dms/groups/${group.id}`, shown: rowShown(`/dms/groups/${group.id}`), base: `/dms/groups/${group.id}/messages`, writers: [bob, carol] },
   ];
   const writable = places.filter((p) => p.base);
 
   // In-app navigation, as a link does: the page is never reloaded.
-  const go = async (path) => {
+  let unshown = 0;
+  const go = async (place) => {
+    const path = typeof place === 'string' ? place : place.path;
     await host.exec(
       'history.pushState({ usr: null, key: Math.random().toString(36).slice(2), idx: history.length }, "", arguments[0]);' +
         'dispatchEvent(new PopStateEvent("popstate", { state: history.state }));',
       path,
     );
-    await host.execAsync(`
-      const until = performance.now() + 5000;
-      while (performance.now() < until && (location.pathname !== ${JSON.stringify(path)} ||
-             document.querySelector('.qn-list-loading, .qn-list-skeleton'))) await new Promise((r) => setTimeout(r, 50));
-      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
+    const shown = await host.execAsync(`
+      const until = performance.now() + 10000;
+      const shown = () => location.pathname === ${JSON.stringify(path)} && (${place.shown ?? 'true'}) &&
+        !document.querySelector('.qn-list-loading, .qn-list-skeleton');
+      while (performance.now() < until && !shown()) await new Promise((r) => setTimeout(r, 50));
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return shown();`);
+    if (!shown) unshown++;
   };
 
   const scrollUpTwoPages = () =>
@@ -141,7 +150,7 @@ try {
       }`);
 
   const panels = async () => {
-    await go(places[0].path);
+    await go(places[0]);
     for (const label of ['Liste des membres', 'Messages épinglés', 'Fils de discussion', 'Rechercher dans le canal (Ctrl+F)']) {
       if (!(await clickLabel(label))) failed(`panel ${label}`, new Error('no button'));
       await sleep(0.4);
@@ -150,7 +159,7 @@ try {
     }
     await go('/settings');
     await sleep(0.5);
-    await go(places[0].path);
+    await go(places[0]);
   };
 
   const hideAndShow = async () => {
@@ -229,6 +238,7 @@ try {
     if (process.env.SOAK_VERBOSE) {
       console.error(JSON.stringify(page.types));
       console.error(JSON.stringify(page.detachedTypes));
+      console.error(JSON.stringify(page.timerTypes));
       console.error(JSON.stringify(await host.exec(`const c = {};
         for (const e of document.getElementsByTagName('*')) { const k = e.tagName + '.' + (typeof e.className === 'string' ? e.className.split(' ')[0] : ''); c[k] = (c[k] || 0) + 1; }
         return Object.entries(c).sort((a, b) => b[1] - a[1]).slice(0, 15);`)));
@@ -236,7 +246,7 @@ try {
   };
 
   console.log(`soak: ${SWITCHES} switches, ${MESSAGES} messages from bob and carol, panels and hide/show every ${EVERY}`);
-  await go(places[0].path);
+  await go(places[0]);
   await sleep(3);
   await measure('after sign-in', 0);
   const fresh = await idleShownHidden(host, IDLE_S);
@@ -247,7 +257,7 @@ try {
   const perSwitch = Math.max(1, Math.ceil(MESSAGES / SWITCHES));
   for (let s = 1; s <= SWITCHES; s++) {
     const place = places[s % places.length];
-    await Promise.all([go(place.path), traffic(perSwitch)]);
+    await Promise.all([go(place), traffic(perSwitch)]);
     if (s % 10 === 0) await scrollUpTwoPages();
     if (s % EVERY === 0) {
       await panels();
@@ -258,19 +268,26 @@ try {
   await traffic(MESSAGES);
   if (SWITCHES % EVERY !== 0) {
     // Measured on the page the start was measured on.
-    await go(places[0].path);
+    await go(places[0]);
     await measure('end', SWITCHES);
   }
   const soakSeconds = (Date.now() - started) / 1000;
 
-  await go(places[0].path);
+  await go(places[0]);
   await sleep(5);
   const after = await idleShownHidden(host, IDLE_S);
   execFileSync('/usr/bin/python3', [here('tray.py'), 'Afficher']);
   await waitFor(visible, { what: 'the window to come back' });
   // The collector runs when the page has been idle a while: what is still held now is kept for good.
   await measure('after idle', SWITCHES, false);
-
+  if (process.env.SOAK_COLLECT) {
+    // Large untouched buffers make the engine run full collections: what is still held after them is really held.
+    for (let i = 0; i < 2; i++) {
+      await host.exec('for (let i = 0; i < 10; i++) new ArrayBuffer(32e6);');
+      await sleep(3);
+    }
+    await measure('after collections', SWITCHES, false);
+  }
   const start = points[0].pss;
   const end = points.at(-1).pss;
   const half = points.filter((p) => p.switches >= SWITCHES / 2);
@@ -282,7 +299,7 @@ try {
       half.reduce((a, p) => a + (p.switches - mx) ** 2, 0)) * 100;
   };
   const slope = slopeOf('pss');
-  console.log(`  ${sent} messages sent in ${soakSeconds.toFixed(0)} s` +
+  console.log(`  ${sent} messages sent in ${soakSeconds.toFixed(0)} s` + (unshown ? `; ${unshown} pages not shown within 10 s` : '') +
     (failures.size ? `; failed: ${[...failures].map(([k, v]) => `${k} ×${v}`).join(', ')}` : ''));
   console.log(`  end/start ${(end / start).toFixed(3)} (goal <= 1.15)`);
   console.log(`  second-half slope ${slope.toFixed(2)} MiB per 100 switches (goal <= 1); private memory: ` +
