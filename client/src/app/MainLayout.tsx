@@ -14,6 +14,8 @@ import { ConversationList } from '../conversations/ConversationList';
 import { VoiceConnectionPanel } from '../voice';
 import { UserBar } from './UserBar';
 import { afterFirstPaintWhenIdle, browserIdleEnv } from './idlePrefetch';
+import { createCollectorNudge } from './collectorNudge';
+import { isDesktopHost } from '../core/session/env';
 import './MainLayout.css';
 
 export function MainLayout() {
@@ -43,6 +45,19 @@ export function MainLayout() {
         : undefined,
     [],
   );
+
+  // In the host's engine, pages left behind wait for a full collection that may not come for hours.
+  const collectorNudge = useRef<ReturnType<typeof createCollectorNudge> | null>(null);
+  useEffect(() => {
+    if (!isDesktopHost()) return undefined;
+    const nudge = createCollectorNudge(browserIdleEnv());
+    collectorNudge.current = nudge;
+    return () => {
+      nudge.dispose();
+      collectorNudge.current = null;
+    };
+  }, []);
+  useEffect(() => collectorNudge.current?.moved(), [location.pathname]);
 
   useEffect(() => {
     const toggle = () => useSplitStore.getState().toggleSplit(pathRef.current);
