@@ -14,7 +14,7 @@ import { comm, hostPids, idleShownHidden, sleep } from '../host-idle/idle.mjs';
 const here = (p) => fileURLToPath(new URL(p, import.meta.url));
 const SWITCHES = Number(process.env.SOAK_SWITCHES || 200);
 const MESSAGES = Number(process.env.SOAK_MESSAGES || SWITCHES * 5);
-const IDLE_S = Number(process.env.SOAK_IDLE_SECONDS || 15);
+const IDLE_S = Number(process.env.SOAK_IDLE_SECONDS || 30);
 const EVERY = 50;
 const MiB = 1024;
 
