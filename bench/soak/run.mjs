@@ -301,7 +301,10 @@ try {
   const slope = slopeOf('pss');
   console.log(`  ${sent} messages sent in ${soakSeconds.toFixed(0)} s` + (unshown ? `; ${unshown} pages not shown within 10 s` : '') +
     (failures.size ? `; failed: ${[...failures].map(([k, v]) => `${k} ×${v}`).join(', ')}` : ''));
-  console.log(`  end/start ${(end / start).toFixed(3)} (goal <= 1.15)`);
+  // After the first round every page, panel and sound has been loaded once: what comes later is what a long day adds.
+  const warm = points.find((p) => p.switches >= EVERY);
+  console.log(`  end/start ${(end / start).toFixed(3)} (goal <= 1.15)` +
+    (warm && warm !== points.at(-1) ? `; end/after ${warm.switches} switches ${(end / warm.pss).toFixed(3)}` : ''));
   console.log(`  second-half slope ${slope.toFixed(2)} MiB per 100 switches (goal <= 1); private memory: ` +
     `end/start ${(points.at(-1).priv / points[0].priv).toFixed(3)}, slope ${slopeOf('priv').toFixed(2)} MiB per 100 switches`);
   console.log(`  DOM nodes ${points[0].page.nodes} -> ${points.at(-1).page.nodes}`);
