@@ -1,5 +1,4 @@
-import type { IdleEnv } from './idlePrefetch';
-import { IDLE_FALLBACK_MS } from './idlePrefetch';
+import { type IdleScheduling, whenIdle } from './idlePrefetch';
 
 /** In-app moves between two nudges. */
 export const NUDGE_EVERY = 20;
@@ -14,7 +13,7 @@ export const NUDGE_BUFFER_BYTES = 32_000_000;
  * them. `allocate` is injectable for tests.
  */
 export function createCollectorNudge(
-  env: Pick<IdleEnv, 'requestIdleCallback' | 'cancelIdleCallback' | 'setTimeout' | 'clearTimeout'>,
+  env: IdleScheduling,
   allocate: (bytes: number) => unknown = (bytes) => new ArrayBuffer(bytes),
 ) {
   let moves = 0;
@@ -32,13 +31,7 @@ export function createCollectorNudge(
       // Moves made while a nudge waits are its own: it collects what they left.
       if (cancel || ++moves < NUDGE_EVERY) return;
       moves = 0;
-      if (env.requestIdleCallback) {
-        const id = env.requestIdleCallback(nudge, { timeout: 10_000 });
-        cancel = () => env.cancelIdleCallback?.(id);
-      } else {
-        const id = env.setTimeout(nudge, IDLE_FALLBACK_MS);
-        cancel = () => env.clearTimeout(id);
-      }
+      cancel = whenIdle(nudge, env, 10_000);
     },
     dispose() {
       cancel?.();

@@ -17,8 +17,20 @@ export const browserIdleEnv = (): IdleEnv => ({
   clearTimeout: (id) => window.clearTimeout(id),
 });
 
-/** Engines without requestIdleCallback wait this long after the first paint instead. */
+/** Engines without requestIdleCallback (WebKitGTK) wait this long instead. */
 export const IDLE_FALLBACK_MS = 1500;
+
+export type IdleScheduling = Pick<IdleEnv, 'requestIdleCallback' | 'cancelIdleCallback' | 'setTimeout' | 'clearTimeout'>;
+
+/** Runs `run` when the page is next idle (at the latest after `timeoutMs`); returns the cancel. */
+export function whenIdle(run: () => void, env: IdleScheduling, timeoutMs: number): () => void {
+  if (env.requestIdleCallback) {
+    const id = env.requestIdleCallback(run, { timeout: timeoutMs });
+    return () => env.cancelIdleCallback?.(id);
+  }
+  const id = env.setTimeout(run, IDLE_FALLBACK_MS);
+  return () => env.clearTimeout(id);
+}
 
 /**
  * Runs `loads` once the page has painted its first frame and then gone idle, never before; they fetch the
@@ -26,10 +38,9 @@ export const IDLE_FALLBACK_MS = 1500;
  */
 export function afterFirstPaintWhenIdle(loads: (() => Promise<unknown>)[], env: IdleEnv): () => void {
   let frame: number | null = null;
-  let idle: number | null = null;
-  let timer: number | null = null;
+  let cancelIdle: (() => void) | null = null;
   const run = () => {
-    idle = timer = null;
+    cancelIdle = null;
     // A failed fetch is only a missed head start: the route asks again when opened.
     for (const load of loads) load().catch(() => {});
   };
@@ -37,13 +48,11 @@ export function afterFirstPaintWhenIdle(loads: (() => Promise<unknown>)[], env: 
   frame = env.requestAnimationFrame(() => {
     frame = env.requestAnimationFrame(() => {
       frame = null;
-      if (env.requestIdleCallback) idle = env.requestIdleCallback(run, { timeout: 5000 });
-      else timer = env.setTimeout(run, IDLE_FALLBACK_MS);
+      cancelIdle = whenIdle(run, env, 5000);
     });
   });
   return () => {
     if (frame !== null) env.cancelAnimationFrame(frame);
-    if (idle !== null) env.cancelIdleCallback?.(idle);
-    if (timer !== null) env.clearTimeout(timer);
+    cancelIdle?.();
   };
 }
