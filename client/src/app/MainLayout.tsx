@@ -47,17 +47,9 @@ export function MainLayout() {
   );
 
   // In the host's engine, pages left behind wait for a full collection that may not come for hours.
-  const collectorNudge = useRef<ReturnType<typeof createCollectorNudge> | null>(null);
-  useEffect(() => {
-    if (!isDesktopHost()) return undefined;
-    const nudge = createCollectorNudge(browserIdleEnv());
-    collectorNudge.current = nudge;
-    return () => {
-      nudge.dispose();
-      collectorNudge.current = null;
-    };
-  }, []);
-  useEffect(() => collectorNudge.current?.moved(), [location.pathname]);
+  const [collectorNudge] = useState(() => (isDesktopHost() ? createCollectorNudge(browserIdleEnv()) : null));
+  useEffect(() => () => collectorNudge?.dispose(), [collectorNudge]);
+  useEffect(() => collectorNudge?.moved(), [collectorNudge, location.pathname]);
 
   useEffect(() => {
     const toggle = () => useSplitStore.getState().toggleSplit(pathRef.current);
