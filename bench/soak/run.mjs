@@ -113,8 +113,7 @@ try {
 
   // In-app navigation, as a link does: the page is never reloaded.
   let unshown = 0;
-  const go = async (place) => {
-    const path = typeof place === 'string' ? place : place.path;
+  const go = async ({ path, shown: drawn = 'true' }) => {
     await host.exec(
       'history.pushState({ usr: null, key: Math.random().toString(36).slice(2), idx: history.length }, "", arguments[0]);' +
         'dispatchEvent(new PopStateEvent("popstate", { state: history.state }));',
@@ -122,7 +121,7 @@ try {
     );
     const shown = await host.execAsync(`
       const until = performance.now() + 10000;
-      const shown = () => location.pathname === ${JSON.stringify(path)} && (${place.shown ?? 'true'}) &&
+      const shown = () => location.pathname === ${JSON.stringify(path)} && (${drawn}) &&
         !document.querySelector('.qn-list-loading, .qn-list-skeleton');
       while (performance.now() < until && !shown()) await new Promise((r) => setTimeout(r, 50));
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -157,7 +156,7 @@ try {
       await clickLabel(label);
       await sleep(0.2);
     }
-    await go('/settings');
+    await go({ path: '/settings' });
     await sleep(0.5);
     await go(places[0]);
   };
