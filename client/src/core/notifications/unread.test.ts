@@ -58,6 +58,108 @@ describe('unread store', () => {
   });
 });
 
+describe('a reload answered around live changes', () => {
+  type Entry = { channel_id: string; count: number; server_id?: string | null };
+  /** a GET /unread whose answer the test gives when it chooses */
+  function heldReload() {
+    let answer!: (entries: Entry[]) => void;
+    const get = vi.spyOn(client, 'get').mockImplementationOnce(
+      () => new Promise((resolve) => (answer = (entries) => resolve({ data: entries }))) as never,
+    );
+    const done = store().fetchAll();
+    expect(get).toHaveBeenCalledWith('/unread');
+    return async (entries: Entry[]) => {
+      answer(entries);
+      await done;
+    };
+  }
+
+  beforeEach(() => {
+    store().clear();
+    vi.spyOn(client, 'post').mockResolvedValue({ data: {} });
+  });
+
+  test.each<[string, Partial<ReturnType<typeof store>>, () => void, Entry[], object]>([
+    [
+      'an answer from before a message does not undo its count',
+      {},
+      () => store().increment('c7', 's1'),
+      [],
+      { counts: { c7: 1 }, serverCounts: { s1: 1 } },
+    ],
+    [
+      'an answer that counts the message already does not count it twice',
+      {},
+      () => store().increment('c7', 's1'),
+      [{ channel_id: 'c7', count: 1, server_id: 's1' }],
+      { counts: { c7: 1 }, serverCounts: { s1: 1 } },
+    ],
+    [
+      'other ids take the answer, missed messages included',
+      { counts: { c7: 1, c8: 5 }, serverCounts: { s1: 6 } },
+      () => store().increment('c7', 's1'),
+      [
+        { channel_id: 'c9', count: 2, server_id: 's1' },
+        { channel_id: 'd1', count: 1, server_id: null },
+      ],
+      { counts: { c7: 2, c9: 2, d1: 1 }, serverCounts: { s1: 4 } },
+    ],
+    [
+      'a channel read meanwhile stays read, its server sum without it',
+      { counts: { c7: 3, c8: 2 }, serverCounts: { s1: 5 } },
+      () => store().markRead('c7', 's1'),
+      [
+        { channel_id: 'c7', count: 3, server_id: 's1' },
+        { channel_id: 'c8', count: 2, server_id: 's1' },
+      ],
+      { counts: { c8: 2 }, serverCounts: { s1: 2 } },
+    ],
+    [
+      'read and then a new message: only the new one',
+      { counts: { d1: 4 } },
+      () => {
+        store().reset('d1');
+        store().increment('d1');
+      },
+      [{ channel_id: 'd1', count: 4 }],
+      { counts: { d1: 1 }, serverCounts: {} },
+    ],
+    [
+      'everything read meanwhile: the answer is dropped',
+      { counts: { c7: 3 }, serverCounts: { s1: 3 } },
+      () => {
+        store().markAllRead();
+        store().increment('c8', 's1');
+      },
+      [{ channel_id: 'c7', count: 3, server_id: 's1' }],
+      { counts: { c8: 1 }, serverCounts: { s1: 1 } },
+    ],
+    [
+      'signed out meanwhile: nothing comes back',
+      { counts: { c7: 3 }, serverCounts: { s1: 3 } },
+      () => store().clear(),
+      [{ channel_id: 'c7', count: 3, server_id: 's1' }],
+      { counts: {}, serverCounts: {} },
+    ],
+  ])('%s', async (_name, before, meanwhile, answer, after) => {
+    useUnreadStore.setState(before);
+    const reply = heldReload();
+    meanwhile();
+    await reply(answer);
+    const { counts, serverCounts } = store();
+    expect({ counts, serverCounts }).toEqual(after);
+  });
+
+  test('of two reloads answered out of order, the later request wins', async () => {
+    const first = heldReload();
+    const second = heldReload();
+    await second([{ channel_id: 'c7', count: 2, server_id: 's1' }]);
+    await first([]);
+    const { counts, serverCounts } = store();
+    expect({ counts, serverCounts }).toEqual({ counts: { c7: 2 }, serverCounts: { s1: 2 } });
+  });
+});
+
 describe('auto-away', () => {
   beforeEach(() => vi.useFakeTimers());
 
