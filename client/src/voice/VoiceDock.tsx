@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import { useAuthStore } from '../core/session/authStore';
 import { formatDuration } from './callFormat';
@@ -66,20 +66,23 @@ export function VoiceMiniPlayer() {
   const { pathname } = useLocation();
   const navigate = useNavigate();
   const call = useDirectCallStore((c) => (c.callState === 'idle' ? null : c.dmId));
-  const ref = useRef<HTMLVideoElement>(null);
   const here = pathname === channelPath(s.serverId, s.channelId);
   const callAway = call !== null && pathname !== `/dms/${encodeURIComponent(call)}`;
   const peerScreen = s.peers.find((p) => hasVideo(p.screenStream));
   const peerCam = s.peers.find((p) => p.videoEnabled && hasVideo(p.stream));
   const stream =
     (s.screenSharing && s.localScreenStream) || peerScreen?.screenStream || (s.videoEnabled && hasVideo(s.localStream) ? s.localStream : null) || peerCam?.stream || null;
-  useEffect(() => {
-    if (ref.current && ref.current.srcObject !== stream) ref.current.srcObject = stream;
-  }, [stream]);
+  // The tile mounts after the stream exists (coming back from the channel page), so the element sets itself.
+  const attach = useCallback(
+    (video: HTMLVideoElement | null) => {
+      if (video && video.srcObject !== stream) video.srcObject = stream;
+    },
+    [stream],
+  );
   if (!s.joined || here || callAway || !stream || !me) return null;
   return (
     <div className="qn-call-mini" role="region" aria-label={s.channelName || 'Salon vocal'}>
-      <video ref={ref} autoPlay playsInline muted />
+      <video ref={attach} autoPlay playsInline muted />
       <div className="qn-call-mini-label">{s.channelName || 'Salon vocal'}</div>
       <div className="qn-call-mini-buttons">
         <button type="button" onClick={() => navigate(channelPath(s.serverId, s.channelId))}>
