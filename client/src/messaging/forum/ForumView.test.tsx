@@ -1,9 +1,10 @@
-import { describe, expect, test, vi } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter, Route, Routes, useLocation } from 'react-router';
 import { http, HttpResponse } from 'msw';
+import { useDrawerStore } from '../../core/shell/drawerStore';
 import { enterDesktopHost, mockService } from '../../test/msw';
 import ForumView from './ForumView';
 
@@ -117,5 +118,23 @@ describe('forum view', () => {
     await userEvent.click(within(dialog).getByRole('button', { name: 'Retirer le tag c' }));
     await userEvent.click(within(dialog).getByRole('button', { name: 'Publier' }));
     await vi.waitFor(() => expect(sent).toEqual({ title: 'Ma question', tags: ['a', 'b', 'd', 'e'] }));
+  });
+});
+
+describe('narrow window', () => {
+  const wide = window.matchMedia;
+  afterEach(() => {
+    window.matchMedia = wide;
+    useDrawerStore.setState({ drawerOpen: false });
+  });
+
+  test('"Retour aux canaux" opens the navigation drawer and stays on the forum', async () => {
+    window.matchMedia = (query: string) => ({ ...wide(query), matches: query === '(max-width: 767px)' });
+    service.use(http.get(`${F}/posts`, () => HttpResponse.json([post('1', 'Panne réseau')])));
+    show('/servers/1/channels/9?tri=1');
+    await userEvent.click(await screen.findByRole('button', { name: 'Retour aux canaux' }));
+    expect(useDrawerStore.getState().drawerOpen).toBe(true);
+    expect(screen.getByRole('region', { name: '#entraide' })).toBeInTheDocument();
+    expect(screen.getByRole('status', { name: 'adresse' })).toHaveTextContent('?tri=1');
   });
 });

@@ -1,10 +1,11 @@
 import { useEffect, useState } from 'react';
-import { useNavigate, useSearchParams } from 'react-router';
+import { useSearchParams } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { ArrowLeft, Lock, MessagesSquare, Pin, Plus, X } from 'lucide-react';
 import { useGatewayStore } from '../../core/gateway/gateway';
 import { textField } from '../../core/gateway/fields';
-import { Avatar } from '../../shared/Avatar';
+import { useDrawerOpener, useDrawerStore } from '../../core/shell/drawerStore';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { usePageTitle } from '../../shared/usePageTitle';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
 import { dateOnly, withDefaults } from '../list/timeLabels';
@@ -63,7 +64,6 @@ function Card({ post, onOpen, onTag, settings }: { post: ForumPost; onOpen: () =
 
 /** A forum channel: the posts with search, tag filter and sort, or the open post, kept in the address. */
 export default function ForumView({ serverId, channelId, channelName, topic, meId }: Props) {
-  const navigate = useNavigate();
   const narrow = useNarrowWindow();
   const qc = useQueryClient();
   const settings = withDefaults(useUserSettings().data);
@@ -77,6 +77,7 @@ export default function ForumView({ serverId, channelId, channelName, topic, meI
   const openId = params.get('post');
   const open = openId ? posts.find((p) => p.id === openId) : undefined;
   usePageTitle(open ? open.title : `#${channelName}`);
+  useDrawerOpener(narrow && !open);
   useTypeToFocus(!!open);
 
   const setOpen = (id: string | null) =>
@@ -109,7 +110,7 @@ export default function ForumView({ serverId, channelId, channelName, topic, meI
     <section className="qn-forum" aria-label={`#${channelName}`}>
       <header className="qn-forum-head">
         {narrow && (
-          <button type="button" aria-label="Retour aux canaux" onClick={() => navigate(`/servers/${serverId}`)}>
+          <button type="button" aria-label="Retour aux canaux" onClick={() => useDrawerStore.getState().setDrawerOpen(true)}>
             <ArrowLeft size={16} aria-hidden="true" />
           </button>
         )}
