@@ -99,6 +99,12 @@ export function GroupConversation({ groupId, highlight }: { groupId: string; hig
     [groupId, meId, qc, setMessages, typing.add, navigate, has],
   );
 
+  useEffect(() => {
+    const onSearch = () => setPanel((cur) => (cur === 'search' ? 'none' : 'search'));
+    window.addEventListener('quillnest:toggle-search', onSearch);
+    return () => window.removeEventListener('quillnest:toggle-search', onSearch);
+  }, []);
+
   // Read when shown and on each focus.
   useEffect(() => {
     const mark = () => {

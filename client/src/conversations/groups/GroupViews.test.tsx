@@ -174,6 +174,22 @@ describe('group page', () => {
     expect(within(panel).getByText('bob').closest('li')!.querySelector('.qn-status-dnd')).not.toBeNull();
   });
 
+  test('Ctrl+F opens the group search instead of the browser find, and again closes it', async () => {
+    server.use(http.get(`${API}/dms/groups/g1/messages`, () => HttpResponse.json([message(50)])));
+    renderApp('/dms/groups/g1');
+    await screen.findByRole('log', { name: 'Messages de Projet Quillnest' });
+    const press = () => {
+      const e = new KeyboardEvent('keydown', { key: 'f', ctrlKey: true, bubbles: true, cancelable: true });
+      act(() => void window.dispatchEvent(e));
+      return e.defaultPrevented;
+    };
+    expect(press()).toBe(true);
+    expect(await screen.findByRole('searchbox', { name: 'Rechercher dans ce groupe' })).toHaveFocus();
+    expect(screen.getByRole('button', { name: 'Rechercher dans le groupe' })).toHaveAttribute('aria-pressed', 'true');
+    press();
+    await waitFor(() => expect(screen.queryByRole('searchbox', { name: 'Rechercher dans ce groupe' })).toBeNull());
+  });
+
   test('a failed send says so and keeps the text as the group’s draft', async () => {
     server.use(http.post(`${API}/dms/groups/g1/messages`, () => HttpResponse.json({ error: 'non' }, { status: 500 })));
     renderApp('/dms/groups/g1');
