@@ -250,6 +250,22 @@ describe('conversation page', () => {
     expect(calls).toContainEqual({ method: 'DELETE', path: '/dms/d1/pins/m2', body: null });
   });
 
+  test('search panel: named for direct messages; Escape in another field only leaves it, elsewhere closes the panel', async () => {
+    const user = userEvent.setup();
+    renderApp('/dms/d1');
+    await within(await screen.findByRole('log', { name: 'Historique des messages' })).findByText('message 3');
+    await user.click(within(page()).getByRole('button', { name: 'Rechercher dans la conversation' }));
+    const panel = await screen.findByRole('complementary', { name: 'Rechercher' });
+    expect(within(panel).getByRole('searchbox', { name: 'Rechercher des messages dans #Messages directs' })).toHaveFocus();
+    const composer = within(page()).getByRole('textbox', { name: 'Message @bob' });
+    await user.click(composer);
+    await user.keyboard('{Escape}');
+    expect(composer).not.toHaveFocus();
+    expect(panel).toBeInTheDocument();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('complementary', { name: 'Rechercher' })).toBeNull();
+  });
+
   test('typing notices go for key presses in the conversation area', async () => {
     const user = userEvent.setup();
     renderApp('/dms/d1');

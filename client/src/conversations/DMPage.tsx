@@ -107,6 +107,17 @@ function DirectConversation({ dmId }: { dmId: string }) {
     window.addEventListener('quillnest:toggle-search', onSearch);
     return () => window.removeEventListener('quillnest:toggle-search', onSearch);
   }, []);
+  useEffect(() => {
+    if (panel !== 'search') return;
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== 'Escape') return;
+      const el = document.activeElement as HTMLElement | null;
+      if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA')) return el.blur();
+      setPanel('none');
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [panel]);
   useDrawerOpener(narrow);
 
   const onReply = useCallback((m: Message) => setReplyTo({ id: m.id, author_username: m.author_username || 'inconnu', content: m.content ?? '' }), []);
@@ -226,7 +237,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
         {shownPanel === 'pins' && (
           <DmPinsPanel dmId={dmId} pins={pins.data ?? []} loading={pins.isLoading} onUnpin={(id) => onPin(id, true)} onClose={() => setPanel('none')} />
         )}
-        {shownPanel === 'search' && <SearchPanel serverId="" channelId={dmId} channelName={name} onClose={() => setPanel('none')} />}
+        {shownPanel === 'search' && <SearchPanel serverId="" channelId={dmId} channelName="Messages directs" onClose={() => setPanel('none')} />}
       </div>
     </section>
   );
