@@ -76,6 +76,59 @@ describe('split view', () => {
   });
 });
 
+describe('split view refusals', () => {
+  const withVoice = (sid: string) => {
+    const d = detail(sid);
+    return { ...d, channels: [...d.channels, { id: '43', name: 'Salon vocal', type: 'voice', server_id: sid, position: 1, category_id: null }] };
+  };
+  beforeEach(() => {
+    server.use(http.get(`${API}/servers/:sid`, ({ params }) => HttpResponse.json(withVoice(String(params.sid)))));
+  });
+  const splitKey = () => fireEvent.keyDown(window, { key: 'S', ctrlKey: true, shiftKey: true });
+
+  test('Ctrl+Shift+S on a voice channel says why and opens no pane; on a text channel it opens', async () => {
+    const user = userEvent.setup();
+    renderApp('/servers/1/channels/43');
+    await within(await screen.findByRole('navigation', { name: 'Navigation principale' })).findByText('Salon vocal');
+    await waitFor(() => expect(mainPage()).not.toBeEmptyDOMElement());
+    splitKey();
+    expect(await screen.findByText("Les canaux vocaux, vidéo et scène ne s'ouvrent pas dans le panneau split")).toBeInTheDocument();
+    expect(screen.queryByRole('complementary', { name: 'Panneau split' })).toBeNull();
+    expect(useSplitStore.getState().splitChannelId).toBeNull();
+
+    await user.click(within(screen.getByRole('navigation', { name: 'Navigation principale' })).getByRole('button', { name: /général/ }));
+    await within(mainPage()).findByRole('textbox', { name: 'Message dans #général' });
+    splitKey();
+    expect(await within(pane()).findByRole('textbox', { name: 'Message dans #général' })).toBeInTheDocument();
+
+    // nor can the voice channel come over by a swap
+    await user.click(within(screen.getByRole('navigation', { name: 'Navigation principale' })).getByRole('button', { name: /Salon vocal/ }));
+    await waitFor(() => expect(currentPath.value).toBe('/servers/1/channels/43'));
+    expect(within(pane()).getByRole('button', { name: 'Fermer le split (Ctrl+Shift+S)' })).toBeInTheDocument();
+    expect(within(pane()).queryByRole('button', { name: 'Échanger avec le panneau principal' })).toBeNull();
+  });
+
+  test('a pane restored on a voice channel closes with the same notice instead of staying empty', async () => {
+    useSplitStore.getState().setSplitChannel('43', '1');
+    renderApp('/friends');
+    expect(await screen.findByText("Les canaux vocaux, vidéo et scène ne s'ouvrent pas dans le panneau split")).toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByRole('complementary', { name: 'Panneau split' })).toBeNull());
+    expect(sessionStorage.getItem('qn_split_channel')).toBeNull();
+  });
+});
+
+describe('unknown server', () => {
+  test('says so with a way back to the home page', async () => {
+    server.use(http.get(`${API}/servers/99`, () => HttpResponse.json({ error: 'Serveur introuvable' }, { status: 404 })));
+    const user = userEvent.setup();
+    renderApp('/servers/99');
+    const page = await within(await screen.findByRole('main')).findByRole('region', { name: 'Serveur introuvable' });
+    expect(within(page).getByRole('heading', { name: 'Serveur introuvable' })).toBeInTheDocument();
+    await user.click(within(page).getByRole('link', { name: "Retour à l'accueil" }));
+    await waitFor(() => expect(currentPath.value).toBe('/friends'));
+  });
+});
+
 describe('search shortcut', () => {
   test('Ctrl+F toggles the channel search panel instead of the browser find; Ctrl+Shift+F and other pages do nothing', async () => {
     renderApp('/servers/1/channels/42');

@@ -1,15 +1,18 @@
 import { useEffect, useRef, useState } from 'react';
 import { Outlet, useLocation } from 'react-router';
+import { useQueryClient } from '@tanstack/react-query';
+import toast from 'react-hot-toast';
 import { Menu } from 'lucide-react';
-import { drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth } from '../core/preferences/layout';
+import { channelRefFromPath, drawerClosesAfter, drawerSwipe, escapeClosesSplit, storedSidebarWidth } from '../core/preferences/layout';
 import { OfflineBanner } from '../core/gateway/OfflineBanner';
 import { SidebarResizeHandle } from '../core/shell/SidebarResizeHandle';
 import { useDrawerStore } from '../core/shell/drawerStore';
 import { SplitPane } from './SplitPane';
-import { useSplitStore } from '../core/preferences/splitStore';
+import { SPLIT_REFUSED, splitAccepts, useSplitStore } from '../core/preferences/splitStore';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { ChannelSidebar } from '../servers/ChannelSidebar';
 import { ServerRail, serverIdFromPath } from '../servers/ServerRail';
+import { serverKeys, type ServerDetail } from '../servers';
 import { ConversationList } from '../conversations/ConversationList';
 import { VoiceConnectionPanel } from '../voice';
 import { UserBar } from './UserBar';
@@ -30,6 +33,7 @@ export function MainLayout() {
   const serverId = serverIdFromPath(location.pathname);
   const pathRef = useRef(location.pathname);
   pathRef.current = location.pathname;
+  const queryClient = useQueryClient();
 
   // After each navigation the drawer closes, except towards a server root or when the move was automatic.
   useEffect(() => {
@@ -52,7 +56,14 @@ export function MainLayout() {
   useEffect(() => collectorNudge?.moved(), [collectorNudge, location.pathname]);
 
   useEffect(() => {
-    const toggle = () => useSplitStore.getState().toggleSplit(pathRef.current);
+    const toggle = () => {
+      const split = useSplitStore.getState();
+      const ref = split.splitChannelId ? null : channelRefFromPath(pathRef.current);
+      // the page shows this channel, so its server is cached
+      const type = ref ? queryClient.getQueryData<ServerDetail>(serverKeys.server(ref.serverId))?.channels.find((c) => c.id === ref.channelId)?.type : undefined;
+      if (!splitAccepts(type)) return void toast.error(SPLIT_REFUSED, { id: 'split-refused' });
+      split.toggleSplit(pathRef.current);
+    };
     const onKey = (e: KeyboardEvent) => {
       if ((e.ctrlKey || e.metaKey) && e.shiftKey && e.key.toLowerCase() === 's') {
         e.preventDefault();
@@ -67,7 +78,7 @@ export function MainLayout() {
       window.removeEventListener('keydown', onKey);
       window.removeEventListener('quillnest:toggle-split', toggle);
     };
-  }, []);
+  }, [queryClient]);
 
   const onTouchStart = (e: React.TouchEvent) => {
     const t = e.touches[0];

@@ -1,10 +1,12 @@
 import { useRef, useState } from 'react';
 import { useNavigate, useParams } from 'react-router';
+import { useQuery } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { ArrowLeftRight, Bell, Download, Hash, Megaphone, Menu, MessageSquare, Pin, Search, SplitSquareHorizontal, Users, X } from 'lucide-react';
-import { useSplitStore } from '../core/preferences/splitStore';
+import { splitAccepts, useSplitStore } from '../core/preferences/splitStore';
 import { useDrawerOpener, useDrawerStore } from '../core/shell/drawerStore';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
+import { fetchServer, serverKeys } from '../servers';
 import { ChannelNotifPopover } from './ChannelNotifPopover';
 import { exportFileName, exportText, slowBadge } from './channelModel';
 import { useMessageStore } from './messageStore';
@@ -47,6 +49,14 @@ export function ChannelHeader({ serverId, channelId, channelName, announcement, 
   const setSplit = useSplitStore((s) => s.setSplitChannel);
   // the route is the main view's, also when this header is the split pane's
   const { serverId: mainServer, channelId: mainChannel } = useParams();
+  const mainDetail = useQuery({
+    queryKey: serverKeys.server(mainServer ?? ''),
+    queryFn: () => fetchServer(mainServer ?? ''),
+    staleTime: 60_000,
+    enabled: inSplit && !!mainServer,
+  }).data;
+  // a voice channel in the main view cannot come over here
+  const swappable = !!mainChannel && mainChannel !== channelId && splitAccepts(mainDetail?.channels.find((c) => c.id === mainChannel)?.type);
   const Icon = announcement ? Megaphone : Hash;
   // the split pane is hidden on narrow windows; only the main view's header opens the drawer
   const drawerButton = useNarrowWindow() && !inSplit;
@@ -99,7 +109,7 @@ export function ChannelHeader({ serverId, channelId, channelName, announcement, 
           </button>
         ) : (
           <>
-            {mainServer && mainChannel && mainChannel !== channelId && (
+            {mainServer && mainChannel && swappable && (
               <button
                 type="button"
                 aria-label="Échanger avec le panneau principal"

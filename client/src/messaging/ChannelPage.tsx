@@ -1,8 +1,10 @@
 import { Suspense, lazy, useEffect, useMemo } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
+import toast from 'react-hot-toast';
 import { useAuthStore } from '../core/session/authStore';
 import type { ChannelRef } from '../core/preferences/layout';
+import { SPLIT_REFUSED, splitAccepts, useSplitStore } from '../core/preferences/splitStore';
 import { EmptyPage } from '../shared/EmptyPage';
 import { Spinner } from '../shared/Spinner';
 import { channelGates, fetchServer, serverKeys } from '../servers';
@@ -10,6 +12,7 @@ import { RulesGate, ServerWelcome } from '../servers/views';
 import { VoiceChannelPage } from '../voice/views';
 import { pickChannel } from './channelModel';
 import { ChannelView } from './ChannelView';
+import { ServerNotFound } from './ServerNotFound';
 import './ChannelPage.css';
 import { recordRecentChannel } from '../core/preferences/recentChannels';
 
@@ -59,12 +62,21 @@ export default function ChannelPage({ split }: Props) {
     if (shownAsText && !inSplit) recordRecentChannel({ id: channelId, name: channelName, serverId, serverName });
   }, [shownAsText, inSplit, channelId, channelName, serverId, serverName]);
 
+  // A pane restored from the session, or swapped in, may name a channel it cannot show.
+  const refusedInSplit = inSplit && !!channel && !splitAccepts(channel.type);
+  useEffect(() => {
+    if (!refusedInSplit) return;
+    toast.error(SPLIT_REFUSED, { id: 'split-refused' });
+    useSplitStore.getState().setSplitChannel(null);
+  }, [refusedInSplit]);
+
   const verified = (raw?.member as { verified_at?: unknown } | undefined)?.verified_at;
   const gated = !!field('verification_enabled') && !verified;
 
   if (!serverId) return <EmptyPage title="Serveur" />;
   if (serverQuery.isLoading) return <Spinner />;
-  if (!detail) return <EmptyPage title="Serveur introuvable" />;
+  if (!detail) return <ServerNotFound inSplit={inSplit} />;
+  if (refusedInSplit) return null;
   if (gated) return <RulesGate serverId={serverId} serverName={serverName} rules={field('verification_rules') as string | null} />;
   if (!channelId) return chosen ? <Spinner /> : <ServerWelcome detail={detail} />;
   if (channel && !inSplit && (channelType === 'voice' || channelType === 'video' || channelType === 'stage'))

@@ -23,6 +23,10 @@ export function storedSplit(storage: Pick<Storage, 'getItem' | 'setItem' | 'remo
   return serverId ? { serverId, channelId } : null;
 }
 
+/** Voice, video and stage channels are joined rather than read: the pane has nothing to show for them. */
+export const splitAccepts = (channelType: string | undefined) => channelType !== 'voice' && channelType !== 'video' && channelType !== 'stage';
+export const SPLIT_REFUSED = "Les canaux vocaux, vidéo et scène ne s'ouvrent pas dans le panneau split";
+
 interface SplitState {
   splitChannelId: string | null;
   /** the pane's own server: the main view may show another server, or none */
