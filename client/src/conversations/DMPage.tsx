@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useNavigate, useParams, useSearchParams } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { ArrowLeft, Pin, Search } from 'lucide-react';
+import { ArrowLeft, Pin, Search, Shield, ShieldCheck } from 'lucide-react';
 import { registerHandlers } from '../core/gateway/dispatch';
 import { useGatewayStore } from '../core/gateway/gateway';
 import { usePresenceStore } from '../core/gateway/presenceStore';
@@ -21,6 +21,7 @@ import { dmTypingText, entryStatus, shownReaders, statusLabel, typingNotifier, w
 import { DmPinsPanel } from './DmPinsPanel';
 import { EncryptedView } from './e2e/EncryptedView';
 import { EncryptionToggle } from './e2e/EncryptionToggle';
+import { SafetyNumberDialog } from './e2e/SafetyNumberDialog';
 import { useEncryptedView } from './e2e/useEncryptedView';
 import { conversationKeys } from './queryKeys';
 import { useDmHistory } from './useDmHistory';
@@ -44,6 +45,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
   const highlight = params.get('highlight');
   const meId = useAuthStore((s) => s.user?.id ?? '');
   const [panel, setPanel] = useState<Panel>('none');
+  const [safetyOpen, setSafetyOpen] = useState(false);
   const [replyTo, setReplyTo] = useState<ReplyTarget | null>(null);
   const [receipts, setReceipts] = useState<Receipts>({});
   const { names: typingNames, add: addTyping } = useTypingUsers();
@@ -147,12 +149,18 @@ function DirectConversation({ dmId }: { dmId: string }) {
         <Avatar name={name} src={partner?.avatar} size={28} />
         <h1 className="qn-dm-name">{name}</h1>
         {e2eOn && <span className="qn-e2e-badge">E2E chiffré</span>}
+        {e2eOn && e2e.verified && <span className="qn-e2e-badge qn-e2e-verified">Clé vérifiée</span>}
         <span className="qn-dm-status">
           <span className={`qn-status-dot qn-status-${status}`} aria-hidden="true" />
           {statusLabel(status)}
         </span>
         <div className="qn-dm-actions">
           <EncryptionToggle on={e2eOn} onActivate={() => void e2e.activate()} onDeactivate={e2e.deactivate} />
+          {e2eOn && e2e.keys && (
+            <button type="button" className="qn-dm-icon" aria-label="Numéro de sécurité" title="Vérifier le numéro de sécurité" onClick={() => setSafetyOpen(true)}>
+              {e2e.verified ? <ShieldCheck size={18} aria-hidden="true" /> : <Shield size={18} aria-hidden="true" />}
+            </button>
+          )}
           <DmCallButtons dmId={dmId} partnerId={partner?.other_user_id ?? null} />
           <button
             type="button"
@@ -182,7 +190,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
       <div className="qn-dm-body">
         <div className="qn-dm-main" onKeyDown={() => notifier.keyPress()}>
           {e2eOn && (
-            <EncryptedView view={e2e} partnerName={name}>
+            <EncryptedView view={e2e} partnerName={name} onShowSafetyNumber={() => setSafetyOpen(true)}>
               {typingLine}
             </EncryptedView>
           )}
@@ -239,6 +247,16 @@ function DirectConversation({ dmId }: { dmId: string }) {
         )}
         {shownPanel === 'search' && <SearchPanel serverId="" channelId={dmId} channelName="Messages directs" onClose={() => setPanel('none')} />}
       </div>
+      {safetyOpen && e2eOn && e2e.keys && (
+        <SafetyNumberDialog
+          partnerName={name}
+          keys={e2e.keys}
+          verified={e2e.verified}
+          pending={!!e2e.changedKey}
+          onVerify={(v) => void e2e.setVerified(v)}
+          onClose={() => setSafetyOpen(false)}
+        />
+      )}
     </section>
   );
 }

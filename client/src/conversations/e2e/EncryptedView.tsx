@@ -4,7 +4,7 @@ import { shortTime, useUserSettings, withDefaults } from '../../messaging';
 import { MarkdownContent } from '../../messaging/views';
 import { MediaAvatar as Avatar } from '../MediaAvatar';
 import { EncryptedComposer } from './EncryptedComposer';
-import type { DecryptedMessage } from './e2eModel';
+import { changedKeyText, type DecryptedMessage } from './e2eModel';
 import type { EncryptedViewState } from './useEncryptedView';
 import './EncryptedView.css';
 
@@ -28,7 +28,17 @@ function Row({ m, settings }: { m: DecryptedMessage; settings: ReturnType<typeof
 }
 
 /** The conversation's encrypted stream: its messages (then `children`) and its composer, or the changed-key warning. */
-export function EncryptedView({ view, partnerName, children }: { view: EncryptedViewState; partnerName: string; children?: ReactNode }) {
+export function EncryptedView({
+  view,
+  partnerName,
+  onShowSafetyNumber,
+  children,
+}: {
+  view: EncryptedViewState;
+  partnerName: string;
+  onShowSafetyNumber: () => void;
+  children?: ReactNode;
+}) {
   const settings = withDefaults(useUserSettings().data);
   const end = useRef<HTMLDivElement>(null);
   useEffect(() => {
@@ -37,9 +47,14 @@ export function EncryptedView({ view, partnerName, children }: { view: Encrypted
 
   if (view.changedKey) {
     return (
-      <div className="qn-e2e-warning" role="alert">
-        <p>{`⚠️ La clé de chiffrement de ${partnerName} a changé. Vérifiez auprès de ${partnerName} avant de continuer.`}</p>
+      <div className={`qn-e2e-warning${view.wasVerified ? ' qn-e2e-warning-verified' : ''}`} role="alert">
+        {changedKeyText(partnerName, view.wasVerified).map((line) => (
+          <p key={line}>{line}</p>
+        ))}
         <div>
+          <button type="button" onClick={onShowSafetyNumber}>
+            Voir le numéro de sécurité
+          </button>
           <button type="button" onClick={() => void view.acceptKey()}>
             Accepter la nouvelle clé
           </button>

@@ -56,3 +56,14 @@ export function withHistory(current: DecryptedMessage[], history: DecryptedMessa
 }
 
 export const appendOnce = (current: DecryptedMessage[], m: DecryptedMessage) => (current.some((x) => x.id === m.id) ? current : [...current, m]);
+
+/** What the changed-key warning says, depending on whether the user had verified the key it replaces. */
+export function changedKeyText(partnerName: string, wasVerified: boolean): string[] {
+  return [
+    `⚠️ La clé de chiffrement de ${partnerName} a changé.`,
+    wasVerified
+      ? `Vous aviez vérifié l'ancienne clé de ${partnerName} : cette vérification ne vaut pas pour la nouvelle.`
+      : `L'ancienne clé de ${partnerName} n'avait pas été vérifiée.`,
+    `Vérifiez auprès de ${partnerName} avant de continuer : comparez vos numéros de sécurité.`,
+  ];
+}

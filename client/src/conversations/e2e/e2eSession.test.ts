@@ -123,7 +123,7 @@ describe('partner keys', () => {
 
     await bobWithKey(service);
     const served = service.keys.get('bob')!;
-    expect(await session.partnerKey('bob')).toEqual({ status: 'changed', served });
+    expect(await session.partnerKey('bob')).toEqual({ status: 'changed', served, wasVerified: false });
     expect(session.cached('bob')).toBeNull();
     // a reload does not forget the first key
     expect((await createE2eSession('alice', store, service.callsFor('alice')).partnerKey('bob')).status).toBe('changed');
@@ -146,5 +146,56 @@ describe('partner keys', () => {
     await carol.ensureKeyPair();
     expect((await carol.partnerKey('bob')).status).toBe('ok');
     expect((await alice.partnerKey('bob')).status).toBe('changed');
+  });
+});
+
+describe('verified marks', () => {
+  test('kept per partner key: a new key of the partner is not verified, and the warning knows the old one was', async () => {
+    const service = fakeService();
+    const store = memoryKeyStore();
+    await bobWithKey(service);
+    const first = service.keys.get('bob')!;
+    const session = createE2eSession('alice', store, service.callsFor('alice'));
+    await session.ensureKeyPair();
+    expect(await session.partnerKey('bob')).toMatchObject({ status: 'ok', pubKey: first });
+    expect(await session.isVerified('bob', first)).toBe(false);
+    await session.setVerified('bob', first, true);
+    expect(await session.isVerified('bob', first)).toBe(true);
+    // the mark outlives the page
+    expect(await createE2eSession('alice', store, service.callsFor('alice')).isVerified('bob', first)).toBe(true);
+    // and is alice's alone
+    expect(await createE2eSession('carol', store, service.callsFor('carol')).isVerified('bob', first)).toBe(false);
+
+    await bobWithKey(service);
+    const second = service.keys.get('bob')!;
+    expect(await session.partnerKey('bob')).toEqual({ status: 'changed', served: second, wasVerified: true });
+    expect(await session.isVerified('bob', second)).toBe(false);
+    expect((await session.acceptKey('bob', second)).status).toBe('ok');
+    expect(await session.isVerified('bob', second)).toBe(false);
+
+    // a third key after an unverified second: the warning says the old one was not verified
+    await bobWithKey(service);
+    expect(await session.partnerKey('bob')).toMatchObject({ status: 'changed', wasVerified: false });
+  });
+
+  test('taking the mark back; a text that is no key cannot be marked', async () => {
+    const service = fakeService();
+    const store = memoryKeyStore();
+    await bobWithKey(service);
+    const bob = service.keys.get('bob')!;
+    const session = createE2eSession('alice', store, service.callsFor('alice'));
+    await session.setVerified('bob', bob, true);
+    await session.setVerified('bob', bob, false);
+    expect(await session.isVerified('bob', bob)).toBe(false);
+    await expect(session.setVerified('bob', 'garbage', true)).rejects.toThrow();
+    expect(await session.isVerified('bob', bob)).toBe(false);
+  });
+
+  test('my public key is the one of my stored pair, none before it exists', async () => {
+    const service = fakeService();
+    const session = createE2eSession('alice', memoryKeyStore(), service.callsFor('alice'));
+    expect(await session.myPublicKey()).toBeNull();
+    const pair = await session.ensureKeyPair();
+    expect(await session.myPublicKey()).toBe(await exportPublicKey(pair.publicKey));
   });
 });

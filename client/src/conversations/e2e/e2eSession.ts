@@ -1,21 +1,22 @@
 import { deriveMessageKey, exportPublicKey, generateKeyPair, keyFingerprint } from './e2eCrypto';
-import { myKeyPairName, partnerKeyName, type KeyStore } from './keyStore';
-import { mustPublish, trustVerdict } from './trust';
+import { myKeyPairName, partnerKeyName, verifiedKeyName, type KeyStore } from './keyStore';
+import { isVerified, mustPublish, trustVerdict } from './trust';
 import type { E2eCalls } from './e2eApi';
 
 export type PartnerKey =
-  | { status: 'ok'; key: CryptoKey }
+  /** `pubKey`: the partner's public key it was derived from (JWK text) */
+  | { status: 'ok'; key: CryptoKey; pubKey: string }
   /** the partner has no usable published key, or I have no pair */
   | { status: 'none' }
   /** the service serves another key than the one remembered; `served` is what to accept */
-  | { status: 'changed'; served: string };
+  | { status: 'changed'; served: string; wasVerified: boolean };
 
 /**
  * One conversation page's keys for the signed-in user: their pair (made and published once), the partner keys
  * first seen (trust on first use) and the message keys derived, cached for the page's life.
  */
 export function createE2eSession(meId: string, store: KeyStore, calls: E2eCalls) {
-  const derived = new Map<string, { fingerprint: string; key: CryptoKey }>();
+  const derived = new Map<string, { fingerprint: string; key: CryptoKey; pubKey: string }>();
   let making: Promise<CryptoKeyPair> | null = null;
 
   async function makePair(): Promise<CryptoKeyPair> {
@@ -36,8 +37,8 @@ export function createE2eSession(meId: string, store: KeyStore, calls: E2eCalls)
     const pair = await store.get<CryptoKeyPair>(myKeyPairName(meId));
     if (!pair) return { status: 'none' };
     const key = await deriveMessageKey(pair.privateKey, served);
-    derived.set(partnerId, { fingerprint, key });
-    return { status: 'ok', key };
+    derived.set(partnerId, { fingerprint, key, pubKey: served });
+    return { status: 'ok', key, pubKey: served };
   }
 
   return {
@@ -57,12 +58,13 @@ export function createE2eSession(meId: string, store: KeyStore, calls: E2eCalls)
       const fingerprint = served === null ? null : keyFingerprint(served);
       if (served === null || fingerprint === null) return { status: 'none' };
       const hit = derived.get(partnerId);
-      if (hit?.fingerprint === fingerprint) return { status: 'ok', key: hit.key };
+      if (hit?.fingerprint === fingerprint) return { status: 'ok', key: hit.key, pubKey: hit.pubKey };
       const rememberedName = partnerKeyName(meId, partnerId);
-      const verdict = trustVerdict(await store.get<string>(rememberedName), served);
+      const remembered = await store.get<string>(rememberedName);
+      const verdict = trustVerdict(remembered, served);
       if (verdict === 'changed') {
         derived.delete(partnerId);
-        return { status: 'changed', served };
+        return { status: 'changed', served, wasVerified: isVerified(await store.get(verifiedKeyName(meId, partnerId)), remembered) };
       }
       if (verdict === 'first') await store.put(rememberedName, served);
       return derive(partnerId, served, fingerprint);
@@ -74,6 +76,24 @@ export function createE2eSession(meId: string, store: KeyStore, calls: E2eCalls)
       if (fingerprint === null) return { status: 'none' };
       await store.put(partnerKeyName(meId, partnerId), served);
       return derive(partnerId, served, fingerprint);
+    },
+
+    /** My public key (JWK text), once the pair exists. */
+    async myPublicKey(): Promise<string | null> {
+      const pair = await store.get<CryptoKeyPair>(myKeyPairName(meId));
+      return pair ? exportPublicKey(pair.publicKey) : null;
+    },
+
+    /** Whether the user marked this key of the partner as verified; a mark for another key does not count. */
+    async isVerified(partnerId: string, pubKey: string): Promise<boolean> {
+      return isVerified(await store.get(verifiedKeyName(meId, partnerId)), pubKey);
+    },
+
+    /** Marks this key of the partner as compared (or takes the mark back); one mark per partner, for one key. */
+    async setVerified(partnerId: string, pubKey: string, verified: boolean): Promise<void> {
+      const fingerprint = keyFingerprint(pubKey);
+      if (verified && fingerprint === null) throw new Error('not a key');
+      await store.put(verifiedKeyName(meId, partnerId), verified ? fingerprint : null);
     },
   };
 }

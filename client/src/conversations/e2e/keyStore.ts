@@ -11,6 +11,8 @@ export interface KeyStore {
 // IndexedDB outlives sign-outs, so everything is filed under the signed-in user.
 export const myKeyPairName = (userId: string) => `my_keypair:${userId}`;
 export const partnerKeyName = (userId: string, partnerId: string) => `partner_key:${userId}:${partnerId}`;
+/** the partner key the user compared with the partner, by its fingerprint; null once taken back */
+export const verifiedKeyName = (userId: string, partnerId: string) => `verified_key:${userId}:${partnerId}`;
 
 const done = <T>(req: IDBRequest<T>) =>
   new Promise<T>((resolve, reject) => {

@@ -15,6 +15,15 @@ export function trustVerdict(remembered: string | undefined, served: string): Tr
 }
 
 /**
+ * Whether the user's verified mark (the identity of the partner key they compared, see `keyFingerprint`) is for
+ * this key: a mark made for an earlier key says nothing about a later one.
+ */
+export function isVerified(mark: unknown, pubKey: string | null | undefined): boolean {
+  if (typeof mark !== 'string' || !pubKey) return false;
+  return mark === keyFingerprint(pubKey);
+}
+
+/**
  * Whether to publish my public key: always for a pair just made, and later whenever the service holds none for me
  * (a publication that failed, a service that lost its data), never while it holds one. `serviceHasMine` is null
  * when the service could not be asked: nothing is published on a guess.

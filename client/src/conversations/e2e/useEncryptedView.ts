@@ -28,6 +28,12 @@ export function useEncryptedView({ dmId, partnerId, partnerName, store = indexed
   const [key, setKey] = useState<CryptoKey | null>(null);
   /** the partner's new key, waiting for the user's word */
   const [changedKey, setChangedKey] = useState<string | null>(null);
+  /** whether the key it replaces had been verified */
+  const [wasVerified, setWasVerified] = useState(false);
+  /** both public keys (JWK text) behind the safety number: mine and the partner's in use, or their new one */
+  const [keys, setKeys] = useState<{ mine: string; theirs: string } | null>(null);
+  /** whether the user verified the partner key in use */
+  const [verified, setVerifiedState] = useState(false);
   const [messages, setMessages] = useState<DecryptedMessage[]>([]);
   const [sending, setSending] = useState(false);
   const busy = useRef({ activating: false, sending: false });
@@ -50,18 +56,26 @@ export function useEncryptedView({ dmId, partnerId, partnerName, store = indexed
     try {
       await session.ensureKeyPair();
       const found = await session.partnerKey(partnerId);
+      const myKey = found.status === 'none' ? null : await session.myPublicKey();
+      const checked = found.status === 'ok' && (await session.isVerified(partnerId, found.pubKey));
       if (turn.current !== mine) return;
       if (found.status === 'none') {
         toast.error(`${partnerName} n'a pas encore activé le chiffrement E2E`);
         return;
       }
+      if (!myKey) throw new Error('no key pair');
       setOn(true);
       if (found.status === 'changed') {
         setKey(null);
         setChangedKey(found.served);
+        setWasVerified(found.wasVerified);
+        setKeys({ mine: myKey, theirs: found.served });
+        setVerifiedState(false);
         return;
       }
       setKey(found.key);
+      setKeys({ mine: myKey, theirs: found.pubKey });
+      setVerifiedState(checked);
       toast.success('Chiffrement E2E activé 🔒', { icon: '🔐' });
     } catch {
       toast.error("Impossible d'activer le chiffrement E2E");
@@ -75,20 +89,43 @@ export function useEncryptedView({ dmId, partnerId, partnerName, store = indexed
     setOn(false);
     setKey(null);
     setChangedKey(null);
+    setKeys(null);
+    setVerifiedState(false);
     setMessages([]);
   }, []);
 
-  const acceptKey = useCallback(async () => {
-    if (!partnerId || !changedKey) return;
+  /** true once the new key is in use */
+  const acceptKey = useCallback(async (): Promise<boolean> => {
+    if (!partnerId || !changedKey) return false;
     try {
       const found = await session.acceptKey(partnerId, changedKey);
       if (found.status !== 'ok') throw new Error('no key');
+      const checked = await session.isVerified(partnerId, found.pubKey);
       setChangedKey(null);
       setKey(found.key);
+      setVerifiedState(checked);
+      return true;
     } catch {
       toast.error("Impossible d'activer le chiffrement E2E");
+      return false;
     }
   }, [partnerId, changedKey, session]);
+
+  // Verifying a new key that waits for the user's word is accepting it.
+  const setVerified = useCallback(
+    async (value: boolean) => {
+      if (!partnerId || !keys) return;
+      const mine = turn.current;
+      if (value && changedKey && !(await acceptKey())) return;
+      try {
+        await session.setVerified(partnerId, keys.theirs, value);
+        if (turn.current === mine) setVerifiedState(value);
+      } catch {
+        toast.error("Impossible d'enregistrer la vérification");
+      }
+    },
+    [partnerId, keys, changedKey, acceptKey, session],
+  );
 
   // History: read every entry at once, keep the service's order; a late result is dropped.
   useEffect(() => {
@@ -146,7 +183,7 @@ export function useEncryptedView({ dmId, partnerId, partnerName, store = indexed
     [dmId, partnerId, key],
   );
 
-  return { on, messages, sending, changedKey, activate, deactivate, acceptKey, send };
+  return { on, messages, sending, changedKey, wasVerified, keys, verified, activate, deactivate, acceptKey, setVerified, send };
 }
 
 export type EncryptedViewState = ReturnType<typeof useEncryptedView>;
