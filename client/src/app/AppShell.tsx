@@ -16,6 +16,7 @@ import { handleZoomKey, restoreZoom } from '../core/preferences/zoom';
 import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
 import { DirectCallLayer, VoicePlayback } from '../voice';
 import { useGlobalKeys, type Overlay } from './useGlobalKeys';
+import { useDropGuard } from './useDropGuard';
 
 const CommandPalette = lazy(() => import('../settings/keyboard/CommandPalette'));
 const QuickSwitcher = lazy(() => import('../settings/keyboard/QuickSwitcher'));
@@ -47,6 +48,7 @@ export function AppShell() {
     [],
   );
   useGlobalKeys(!!userId, overlays);
+  useDropGuard();
 
   useEffect(() => {
     if (!userId) return;

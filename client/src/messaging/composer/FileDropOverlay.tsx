@@ -43,12 +43,13 @@ export function FileDropOverlay({ onFiles, takesFiles }: Props) {
     window.addEventListener('dragenter', enter);
     window.addEventListener('dragleave', leave);
     window.addEventListener('dragover', over);
-    window.addEventListener('drop', drop);
+    // before the window, where the shell cancels every file drop: defaultPrevented here means another handler took it
+    document.addEventListener('drop', drop);
     return () => {
       window.removeEventListener('dragenter', enter);
       window.removeEventListener('dragleave', leave);
       window.removeEventListener('dragover', over);
-      window.removeEventListener('drop', drop);
+      document.removeEventListener('drop', drop);
     };
   }, []);
 
