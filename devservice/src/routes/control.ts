@@ -1,9 +1,11 @@
+import { generateKeyPairSync } from 'node:crypto';
 import type { FastifyInstance } from 'fastify';
 import { addMessage } from '../domain/chat.js';
 import { addChannel, addMember, addRole, addServer } from '../domain/community.js';
 import { demoState } from '../domain/demo.js';
-import { dmBetween } from '../domain/dms.js';
-import { tamperE2eMessage } from '../domain/e2e.js';
+import { addDmMessage, dmBetween, openDm } from '../domain/dms.js';
+import { publishKey, tamperE2eMessage } from '../domain/e2e.js';
+import { addGroupMessage, MAX_MEMBERS, type GroupRec } from '../domain/groups.js';
 import { fail } from '../domain/errors.js';
 import { sha256 } from '../domain/ids.js';
 import { publish } from '../domain/events.js';
@@ -210,8 +212,9 @@ function routes(app: FastifyInstance, ctx: Ctx) {
 
   /**
    * Puts each given text into every user-written field the client shows: a user (author of a message
-   * with the text, answered by bob with attachments and a reaction under an emoji of that name), a
-   * channel of server 1, and a server of alice's with a channel holding a batch of these messages.
+   * with the text, answered by bob with attachments and a reaction under an emoji of that name, and
+   * alice's partner in a direct conversation, with a published key), a channel of server 1, a group of
+   * alice's, and a server of alice's with a channel, and a group, holding a batch of these messages.
    */
   app.post('/__test/seed/xss', async (req) => {
     const b = (req.body ?? {}) as Record<string, unknown>;
@@ -245,6 +248,24 @@ function routes(app: FastifyInstance, ctx: Ctx) {
       return u.id;
     });
     const channels = (texts as string[]).map((t) => addChannel(state, { server_id: '1', name: t, type: 'text', topic: t }).id);
+    const addGroup = (name: string, member_ids: string[]) => {
+      const group: GroupRec = { id: state.ids.next(), name, owner_id: '1', member_ids, created_at: at() };
+      state.groups.byId.set(group.id, group);
+      return group;
+    };
+    // Alice's conversation list: each user as a partner who can be written to encrypted, each text as a group.
+    const dms = (texts as string[]).map((t, i) => {
+      const user = users[i]!;
+      const { dm } = openDm(state, '1', user);
+      addDmMessage(state, { dm_id: dm.id, sender_id: user, content: t, created_at: at() });
+      publishKey(state, user, JSON.stringify(generateKeyPairSync('ec', { namedCurve: 'P-256' }).publicKey.export({ format: 'jwk' })));
+      return dm.id;
+    });
+    const groups = (texts as string[]).map((t, i) => {
+      const group = addGroup(t, ['1', '2', users[i]!]);
+      addGroupMessage(state, { group_id: group.id, sender_id: users[i]!, content: t, created_at: at() });
+      return group.id;
+    });
     const batches = [];
     for (let from = 0; from < texts.length; from += size) {
       const batch = (texts as string[]).slice(from, from + size);
@@ -252,6 +273,8 @@ function routes(app: FastifyInstance, ctx: Ctx) {
       addMember(state, server.id, '2');
       const channel = addChannel(state, { server_id: server.id, name: batch[0]!, type: 'text', topic: batch.join(' ') });
       emojis.set(server.id, batch.map((t, k) => ({ id: `xss-${from + k}`, name: t, url: cafe })));
+      // the authors past the group's size limit are members who left
+      const group = addGroup(batch[0]!, ['1', '2', ...users.slice(from, from + size).slice(0, MAX_MEMBERS - 2)]);
       const rows = batch.map((t, k) => {
         const author = users[from + k]!;
         const common = { channel_id: channel.id, server_id: server.id };
@@ -274,7 +297,15 @@ function routes(app: FastifyInstance, ctx: Ctx) {
           ],
           reactions: new Map([[t, new Set(['1'])]]),
         });
-        return { index: from + k, content: content.id, markup: markup.id, reply: reply.id, ...adminRecords(server.id, channel.id, author, content.id, t, from + k) };
+        const groupMessage = addGroupMessage(state, { group_id: group.id, sender_id: author, content: t, created_at: at() });
+        return {
+          index: from + k,
+          content: content.id,
+          markup: markup.id,
+          reply: reply.id,
+          group_message: groupMessage.id,
+          ...adminRecords(server.id, channel.id, author, content.id, t, from + k),
+        };
       });
       // The settings dialog's lists: a role, a webhook and a bot named after each text.
       batch.forEach((t, k) => {
@@ -284,8 +315,8 @@ function routes(app: FastifyInstance, ctx: Ctx) {
         const bot = addUser(state, { username: t, email: `xss-bot${from + k}@bots.invalid`, password: 'x', password_hash });
         state.community.bots.set(bot.id, { bot_user_id: bot.id, server_id: server.id, name: t, token_hash });
       });
-      batches.push({ server_id: server.id, channel_id: channel.id, rows });
+      batches.push({ server_id: server.id, channel_id: channel.id, group_id: group.id, rows });
     }
-    return { users, channels, batches };
+    return { users, channels, dms, groups, batches };
   });
 }

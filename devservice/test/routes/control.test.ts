@@ -53,4 +53,31 @@ describe('script-injection seed', () => {
     )).flat(2);
     for (const t of texts) expect(seen.filter((v) => v === t).length, t).toBe(12);
   });
+
+  test('each text is a partner of alice with a published key, a group of hers with its message, and a message of its batch’s group', async () => {
+    const s = await signedInTrio();
+    const texts = ['<img src=x onerror=alert(1)>', '"><svg onload=alert(2)>', 'javascript:alert(3)'];
+    const seed = (await s.call('POST', '/__test/seed/xss', { body: { payloads: texts, batch: 2 } })).json as {
+      users: string[];
+      dms: string[];
+      groups: string[];
+      batches: { group_id: string; rows: { index: number; group_message: string }[] }[];
+    };
+    const list = (await s.alice('GET', '/dms')).json as Record<string, unknown>[];
+    const entry = (id: string) => list.find((e) => e.id === id)!;
+    texts.forEach((t, i) => {
+      expect(entry(seed.dms[i]!)).toMatchObject({ is_group: false, username: t, other_user_id: seed.users[i], last_message_content: t });
+      expect(entry(seed.groups[i]!)).toMatchObject({ is_group: true, name: t, member_count: 3, last_message_content: t, last_message_author: t });
+    });
+    for (const id of seed.users) {
+      expect(JSON.parse(((await s.alice('GET', `/users/${id}/pubkey`)).json as { pub_key: string }).pub_key)).toMatchObject({ kty: 'EC', crv: 'P-256' });
+    }
+    expect(seed.batches.map((b) => entry(b.group_id).name)).toEqual([texts[0], texts[2]]);
+    for (const b of seed.batches) {
+      const shown = (await s.alice('GET', `/dms/groups/${b.group_id}/messages`)).json as { id: string; content: string; sender_username: string }[];
+      expect(b.rows.map((r) => shown.find((m) => m.id === r.group_message))).toEqual(
+        b.rows.map((r) => expect.objectContaining({ content: texts[r.index], sender_username: texts[r.index] })),
+      );
+    }
+  });
 });
