@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { chooseRecordingPath, type RecordingEnv } from './recordingPath';
+import { chooseRecordingPath, videoRecordingType, type RecordingEnv } from './recordingPath';
 
 const records = (...types: string[]) => ({ isTypeSupported: (t: string) => types.includes(t) });
 const refusesAll = { isTypeSupported: () => false };
@@ -18,4 +18,15 @@ describe('choosing how to record', () => {
     ['nothing at all', { microphone: true, encoder: false }, { kind: 'none' }],
     ['no microphone API: nothing even with both', { microphone: false, mediaRecorder: records('audio/webm'), encoder: true }, { kind: 'none' }],
   ])('%s', (_name, env, path) => expect(chooseRecordingPath(env)).toEqual(path));
+});
+
+describe('recording the camera too', () => {
+  test.each<[string, RecordingEnv['mediaRecorder'], string | null]>([
+    ['VP9 first', records('video/webm;codecs=vp8,opus', 'video/webm;codecs=vp9,opus'), 'video/webm;codecs=vp9,opus'],
+    ['VP8 when VP9 is not offered', records('video/webm;codecs=vp8,opus', 'video/webm'), 'video/webm;codecs=vp8,opus'],
+    ['an engine offering only MP4 video records none', records('video/mp4', 'audio/mp4'), null],
+    ['an engine that cannot say records none', {}, null],
+    ['an engine whose check throws records none', { isTypeSupported: () => { throw new Error('x'); } }, null],
+    ['no native recorder', undefined, null],
+  ])('%s', (_name, mediaRecorder, type) => expect(videoRecordingType({ microphone: true, mediaRecorder, encoder: true })).toBe(type));
 });

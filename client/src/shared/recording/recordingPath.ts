@@ -1,6 +1,8 @@
 /** Types tried in order on the native recorder; the encoder path always writes the first one. */
 export const RECORDING_TYPES = ['audio/webm;codecs=opus', 'audio/webm', 'audio/ogg', 'audio/mp4'];
 export const ENCODED_TYPE = 'audio/webm;codecs=opus';
+/** Camera and sound in one file: only the engine's own recorder writes video, and only WebM is trusted. */
+export const VIDEO_RECORDING_TYPES = ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm'];
 
 /** What the engine offers for recording, gathered by `recordingEnv`. */
 export interface RecordingEnv {
@@ -41,6 +43,23 @@ export function chooseRecordingPath(env: RecordingEnv): RecordingPath {
   }
   if (env.encoder) return { kind: 'encoder', type: ENCODED_TYPE };
   return { kind: 'none' };
+}
+
+/**
+ * The type in which the engine's own recorder takes camera and sound together, or null. An engine that cannot
+ * say is not trusted with video: one was seen to claim a type and write an empty file.
+ */
+export function videoRecordingType(env: RecordingEnv): string | null {
+  const native = env.mediaRecorder;
+  if (!native || typeof native.isTypeSupported !== 'function') return null;
+  for (const type of VIDEO_RECORDING_TYPES) {
+    try {
+      if (native.isTypeSupported(type)) return type;
+    } catch {
+      // as for audio: a type the check throws on is not recorded
+    }
+  }
+  return null;
 }
 
 export function recordingEnv(): RecordingEnv {

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { pickMimeType, recordingFileName } from './recordingModel';
+import { recordingFileName } from './recordingModel';
 import { SOUND_BAD_FORMAT, SOUND_TOO_BIG, durationText, nameFromFile, readVolume, soundFileError } from './soundboardModel';
 import { MAX_PIECE_POINTS, boxOf, pieces, validStroke, whiteboardFileName, type Stroke } from './whiteboardModel';
 
@@ -56,14 +56,8 @@ describe('whiteboard', () => {
 
 describe('recording', () => {
   test.each([
-    [['audio/webm;codecs=opus', 'audio/webm'], 'audio/webm;codecs=opus'],
-    [['audio/ogg', 'audio/mp4'], 'audio/ogg'],
-    [['audio/mp4'], 'audio/mp4'],
-    [[], ''],
-  ])('supported %j → %s', (supported, type) => expect(pickMimeType((t) => supported.includes(t))).toBe(type));
-
-  test.each([
     ['audio/webm;codecs=opus', 'webm'],
+    ['video/webm;codecs=vp9,opus', 'webm'],
     ['audio/ogg', 'ogg'],
     ['audio/mp4', 'mp4'],
     ['', 'webm'],
