@@ -1,10 +1,7 @@
 // Who may see and do what: membership, the permission set, and the rules for posting.
-import { isMember, membersOf, rolesOf, serverForMember, type ChannelRec, type Community } from './community.js';
-import { isParticipant, type Dms } from './dms.js';
+import { channelsOf, isMember, memberIds, membersOf, rolesOf, serverForMember, type ChannelRec, type Community } from './community.js';
 import { fail } from './errors.js';
-import { isGroupMember, type Groups } from './groups.js';
 import { ALL_PERMISSIONS, PERM, hasBit } from './permissions.js';
-import type { UploadRec } from './uploads.js';
 
 type Reader = { community: Community };
 
@@ -77,33 +74,33 @@ export function requirePermission(state: Reader, serverId: string, userId: strin
   if (!can(state, serverId, userId, bit)) throw fail(403, 'Permission refusée');
 }
 
-/** A member's channel of this server; 404 for anyone else, as for a channel that does not exist. */
-export function channelOfServer(state: Reader, serverId: string, channelId: string, userId: string): ChannelRec {
-  serverForMember(state, serverId, userId);
-  const ch = state.community.channels.get(channelId);
-  if (!ch || ch.server_id !== serverId) throw fail(404, 'Canal introuvable');
-  return ch;
-}
-
-/** The channel by its id alone, for a member of its server. */
-export function channelForMember(state: Reader, channelId: string, userId: string): ChannelRec {
-  const ch = state.community.channels.get(channelId);
-  if (!ch) throw fail(404, 'Canal introuvable');
-  return channelOfServer(state, ch.server_id, channelId, userId);
-}
-
-/** May this user see this channel (and follow its live events)? */
+/** May this user see this channel (and follow its live events)? Members only, with the view right after overrides. */
 export function canSeeChannel(state: Reader, userId: string, channelId: string): boolean {
   const ch = state.community.channels.get(channelId);
   return !!ch && isMember(state, ch.server_id, userId) && canIn(state, ch, userId, PERM.VIEW_CHANNEL);
 }
 
-/** The channel, when the user may see it; the same 404 otherwise. */
-export function visibleChannel(state: Reader, channelId: string, userId: string): ChannelRec {
+/** A channel of this server that the user may see: outsiders get the server's 404, members who may not see it the channel's. */
+export function channelOfServer(state: Reader, serverId: string, channelId: string, userId: string): ChannelRec {
+  serverForMember(state, serverId, userId);
   const ch = state.community.channels.get(channelId);
-  if (!ch || !canSeeChannel(state, userId, channelId)) throw fail(404, 'Canal introuvable');
+  if (!ch || ch.server_id !== serverId || !canSeeChannel(state, userId, ch.id)) throw fail(404, 'Canal introuvable');
   return ch;
 }
+
+/** The same, by the channel's id alone. */
+export function visibleChannel(state: Reader, channelId: string, userId: string): ChannelRec {
+  const ch = state.community.channels.get(channelId);
+  if (!ch) throw fail(404, 'Canal introuvable');
+  return channelOfServer(state, ch.server_id, channelId, userId);
+}
+
+/** The server's channels this user may see, in their order. */
+export const visibleChannels = (state: Reader, serverId: string, userId: string): ChannelRec[] =>
+  channelsOf(state, serverId).filter((c) => canSeeChannel(state, userId, c.id));
+
+/** Who may see this channel: the members its events go to. */
+export const channelAudience = (state: Reader, ch: ChannelRec): string[] => memberIds(state, ch.server_id).filter((id) => canSeeChannel(state, id, ch.id));
 
 const POSTABLE = new Set(['text', 'announcement']);
 
@@ -118,20 +115,11 @@ export function requirePost(state: Reader, ch: ChannelRec, userId: string): void
 }
 
 export function mayStillPost(state: Reader, ch: ChannelRec | undefined, userId: string): ch is ChannelRec {
-  if (!ch || !isMember(state, ch.server_id, userId)) return false;
+  if (!ch || !canSeeChannel(state, userId, ch.id)) return false;
   try {
     requirePost(state, ch, userId);
     return true;
   } catch {
     return false;
   }
-}
-
-/** A file goes to those who may see where it was posted (a direct conversation counts as a channel here). */
-export function canFetchUpload(state: Reader & { dms: Dms; groups: Groups }, rec: UploadRec, userId: string): boolean {
-  return (
-    rec.anyone === true ||
-    [...rec.channels].some((c) => canSeeChannel(state, userId, c) || isParticipant(state, c, userId) || isGroupMember(state, c, userId)) ||
-    [...rec.servers].some((s) => isMember(state, s, userId))
-  );
 }

@@ -1,4 +1,5 @@
-import { isMember, memberIds, type ChannelRec, type Community } from './community.js';
+import { canSeeChannel, channelAudience } from './access.js';
+import type { ChannelRec, Community } from './community.js';
 import { publish } from './events.js';
 import type { Ids } from './ids.js';
 import { usernameOf, type Users } from './users.js';
@@ -147,7 +148,7 @@ export type MessageView = ReturnType<typeof messageView>;
 
 type Poster = { chat: Chat; users: Users; ids: Ids; community: Community };
 
-/** Adds a message and tells every member of the server (unread counts, mentions), the author included. */
+/** Adds a message and tells everyone who sees the channel (unread counts, mentions), the author included. */
 export function postMessage(
   state: Poster,
   ch: ChannelRec,
@@ -157,15 +158,15 @@ export function postMessage(
 ) {
   const msg = addMessage(state, { ...fields, server_id: ch.server_id, channel_id: ch.id, author_id: authorId });
   const view = messageView(state, msg, null);
-  publish(memberIds(state, ch.server_id), { type: 'MESSAGE_CREATE', server_id: ch.server_id, message: view, pending_attachments: pendingAttachments });
+  publish(channelAudience(state, ch), { type: 'MESSAGE_CREATE', server_id: ch.server_id, message: view, pending_attachments: pendingAttachments });
   return { msg, view };
 }
 
-/** Typing from the gateway: only from members, to the other members of the server. */
+/** Typing from the gateway: only from those who see the channel, to the others who see it. */
 export function relayTyping(state: { community: Community; users: Users }, userId: string, channelId: string): void {
   const ch = state.community.channels.get(channelId);
-  if (!ch || !isMember(state, ch.server_id, userId)) return;
+  if (!ch || !canSeeChannel(state, userId, ch.id)) return;
   const username = usernameOf(state.users, userId, 'Utilisateur');
-  const others = memberIds(state, ch.server_id).filter((id) => id !== userId);
+  const others = channelAudience(state, ch).filter((id) => id !== userId);
   publish(others, { type: 'TYPING_START', channel_id: ch.id, user_id: userId, username, server_id: ch.server_id });
 }

@@ -363,12 +363,13 @@ export function channelFor(state: Reader, ch: ChannelRec, userId: string) {
 /** The server record as clients read it: the inactivity delay also under its historical name. */
 export const serverView = (server: ServerRec) => ({ ...server, afk_timeout_minutes: server.afk_timeout });
 
-export function serverDetail(state: Reader, server: ServerRec, userId: string) {
+/** `channels` are those the user may see. */
+export function serverDetail(state: Reader, server: ServerRec, userId: string, channels: ChannelRec[]) {
   const boosts = state.community.boosts.get(server.id)?.size ?? 0;
   const members = membersOf(state, server.id);
   return {
     server: { ...serverView(server), boost_level: boostLevel(boosts), boost_count: boosts },
-    channels: channelsOf(state, server.id).map((c) => channelFor(state, c, userId)),
+    channels: channels.map((c) => channelFor(state, c, userId)),
     roles: rolesOf(state, server.id),
     my_role_ids: members.get(userId)?.role_ids ?? [],
     member: { verified_at: state.community.verified.get(server.id)?.get(userId) ?? null },

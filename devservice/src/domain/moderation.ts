@@ -1,6 +1,7 @@
 // Moderation: the audit log, message purges and the settling of reports.
+import { canSeeChannel } from './access.js';
 import { channelMessages, removeMessage, type Chat } from './chat.js';
-import type { ChannelRec } from './community.js';
+import type { ChannelRec, Community } from './community.js';
 import { fail } from './errors.js';
 import type { Ids } from './ids.js';
 import type { MessageExtras, ReportRec } from './messageExtras.js';
@@ -136,8 +137,9 @@ export function purgeChannel(state: { chat: Chat }, ch: ChannelRec, before: numb
 
 export const REPORT_STATUSES = ['pending', 'resolved', 'dismissed'] as const;
 
-export function reportsOf(state: { extras: MessageExtras }, serverId: string): ReportRec[] {
-  return state.extras.reports.filter((r) => r.server_id === serverId);
+/** Reports of this server about messages of channels the moderator sees. */
+export function reportsOf(state: { extras: MessageExtras; community: Community }, serverId: string, viewerId: string): ReportRec[] {
+  return state.extras.reports.filter((r) => r.server_id === serverId && canSeeChannel(state, viewerId, r.channel_id));
 }
 
 /** A report as moderators see it; the text is looked up again, so a deleted message shows as null. */
@@ -160,8 +162,8 @@ export function reportView(state: { chat: Chat; users: Users }, r: ReportRec) {
   };
 }
 
-export function settleReport(state: { extras: MessageExtras }, serverId: string, reportId: string, status: unknown, by: string): ReportRec {
-  const rec = state.extras.reports.find((r) => r.id === reportId && r.server_id === serverId);
+export function settleReport(state: { extras: MessageExtras; community: Community }, serverId: string, reportId: string, status: unknown, by: string): ReportRec {
+  const rec = reportsOf(state, serverId, by).find((r) => r.id === reportId);
   if (!rec) throw fail(404, 'Signalement introuvable');
   if (status !== 'resolved' && status !== 'dismissed') throw fail(400, 'Statut invalide (resolved ou dismissed)');
   rec.status = status;

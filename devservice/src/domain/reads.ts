@@ -1,6 +1,7 @@
 // Unread counts and mentions, worked out from the messages each user has not read yet.
 import { channelMessages, type Chat, type MessageRec } from './chat.js';
-import { isMember, TEXT_LIKE, type Community } from './community.js';
+import { canSeeChannel } from './access.js';
+import { TEXT_LIKE, type Community } from './community.js';
 
 export interface Reads {
   /** history older than this counts as read for everyone */
@@ -23,9 +24,9 @@ export function markChannelRead(state: { reads: Reads }, userId: string, channel
   map.set(channelId, at);
 }
 
-/** Text channels of every server the user belongs to. */
+/** Text channels the user may see, in every server they belong to. */
 export function readableChannels(state: { community: Community }, userId: string) {
-  return [...state.community.channels.values()].filter((c) => TEXT_LIKE.includes(c.type) && isMember(state, c.server_id, userId));
+  return [...state.community.channels.values()].filter((c) => TEXT_LIKE.includes(c.type) && canSeeChannel(state, userId, c.id));
 }
 
 export function unreadIn(state: { reads: Reads; chat: Chat }, userId: string, channelId: string): MessageRec[] {

@@ -1,6 +1,6 @@
 // Threads of a text channel and their messages.
-import { canIn, canSeeChannel } from './access.js';
-import { memberIds, type Community } from './community.js';
+import { canIn, canSeeChannel, channelAudience } from './access.js';
+import type { Community } from './community.js';
 import { publish } from './events.js';
 import { usernameOf, type Users } from './users.js';
 
@@ -111,7 +111,7 @@ export function relayThreadTyping(state: { community: Community; users: Users; t
   const t = state.threads.get(threadId);
   const ch = t && state.community.channels.get(t.channel_id);
   if (!t || !ch || !canSeeChannel(state, userId, ch.id) || !canIn(state, ch, userId, THREAD_PERM.USE_THREADS)) return;
-  const others = memberIds(state, t.server_id).filter((id) => id !== userId);
+  const others = channelAudience(state, ch).filter((id) => id !== userId);
   publish(others, { type: 'THREAD_TYPING', thread_id: t.id, channel_id: t.channel_id, server_id: t.server_id, user_id: userId, username: usernameOf(state.users, userId) });
 }
 

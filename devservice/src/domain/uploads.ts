@@ -1,3 +1,7 @@
+import { canSeeChannel } from './access.js';
+import { isMember, type Community } from './community.js';
+import { isParticipant, type Dms } from './dms.js';
+import { isGroupMember, type Groups } from './groups.js';
 import { unguessableId } from './ids.js';
 
 export interface UploadRec {
@@ -56,4 +60,13 @@ export function cleanFilename(raw: string | undefined): string {
   // eslint-disable-next-line no-control-regex
   const clean = base.replace(/[\u0000-\u001f\u007f]/g, '').trim().slice(0, 200);
   return clean && clean !== '.' && clean !== '..' ? clean : 'fichier';
+}
+
+/** A file goes to those who may see where it was posted (a direct conversation counts as a channel here). */
+export function canFetchUpload(state: { community: Community; dms: Dms; groups: Groups }, rec: UploadRec, userId: string): boolean {
+  return (
+    rec.anyone === true ||
+    [...rec.channels].some((c) => canSeeChannel(state, userId, c) || isParticipant(state, c, userId) || isGroupMember(state, c, userId)) ||
+    [...rec.servers].some((s) => isMember(state, s, userId))
+  );
 }

@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { channelForMember, channelOfServer, requirePermission, visibleChannel } from '../domain/access.js';
+import { channelOfServer, requirePermission, visibleChannel, visibleChannels } from '../domain/access.js';
 import {
   CHANNEL_TYPES,
   TEXT_LIKE,
@@ -64,7 +64,7 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
   app.get('/servers/:sid/channels', async (req) => {
     const user = currentUser(ctx, req);
     const server = serverForMember(st(), params(req).sid!, user.id);
-    return channelsOf(st(), server.id).map((c) => ({ id: c.id, name: c.name, type: c.type, category_id: c.category_id, position: c.position }));
+    return visibleChannels(st(), server.id, user.id).map((c) => ({ id: c.id, name: c.name, type: c.type, category_id: c.category_id, position: c.position }));
   });
 
   app.post('/servers/:id/channels', async (req, reply) => {
@@ -127,7 +127,7 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.patch('/channels/:id/move', async (req) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).id!, user.id);
+    const ch = visibleChannel(st(), params(req).id!, user.id);
     requirePermission(st(), ch.server_id, user.id, PERM.MANAGE_CHANNELS);
     const raw = bodyOf(req).category_id;
     let category_id: string | null = null;
@@ -168,7 +168,7 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/channels/:id/hide', async (req, reply) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).id!, user.id);
+    const ch = visibleChannel(st(), params(req).id!, user.id);
     let set = com().hidden.get(user.id);
     if (!set) com().hidden.set(user.id, (set = new Set()));
     set.add(ch.id);
@@ -177,7 +177,7 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.delete('/channels/:id/hide', async (req, reply) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).id!, user.id);
+    const ch = visibleChannel(st(), params(req).id!, user.id);
     com().hidden.get(user.id)?.delete(ch.id);
     return reply.status(204).send();
   });

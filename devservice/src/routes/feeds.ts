@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { requirePermission } from '../domain/access.js';
+import { channelOfServer, requirePermission } from '../domain/access.js';
 import { postMessage } from '../domain/chat.js';
 import { serverForMember, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
@@ -41,8 +41,7 @@ export function feedRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const server = serverForMember(st(), params(req).sid!, user.id);
     requirePermission(st(), server.id, user.id, PERM.MANAGE_WEBHOOKS);
-    const ch = st().community.channels.get(params(req).cid!);
-    if (!ch || ch.server_id !== server.id) throw fail(404, 'Canal introuvable');
+    const ch = channelOfServer(st(), server.id, params(req).cid!, user.id);
     if (ch.type !== 'text' && ch.type !== 'announcement') throw fail(400, 'Seuls les canaux textuels reçoivent des flux');
     return { userId: user.id, ch };
   };

@@ -1,6 +1,6 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { canFetchUpload, canIn, canSeeChannel, channelOfServer } from '../domain/access.js';
-import { memberIds, type ChannelRec } from '../domain/community.js';
+import { canIn, channelAudience, channelOfServer, visibleChannel } from '../domain/access.js';
+import type { ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { automodOf } from '../domain/moderation.js';
 import { enforceAutomod } from '../domain/moderationAutomod.js';
@@ -8,7 +8,7 @@ import { publish } from '../domain/events.js';
 import { MAX_POST_TITLE, MAX_TAG, normaliseTag, postsOf, readTags, type ForumPostRec, type ForumReplyRec } from '../domain/forum.js';
 import { PERM } from '../domain/permissions.js';
 import { THREAD_PERM, reactionsView, toggleReaction } from '../domain/threads.js';
-import { liveUpload, storeUpload } from '../domain/uploads.js';
+import { canFetchUpload, liveUpload, storeUpload } from '../domain/uploads.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
@@ -33,7 +33,6 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
 
   const forum = (req: FastifyRequest, userId: string): ChannelRec => {
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, userId);
-    if (!canSeeChannel(st(), userId, ch.id)) throw fail(404, 'Canal introuvable');
     if (ch.type !== 'forum') throw fail(400, "Ce canal n'est pas un forum");
     return ch;
   };
@@ -50,7 +49,7 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
     return { ch, p, r };
   };
   const tell = (ch: ChannelRec, event: Record<string, unknown> & { type: string }) =>
-    publish(memberIds(st(), ch.server_id), { channel_id: ch.id, server_id: ch.server_id, ...event });
+    publish(channelAudience(st(), ch), { channel_id: ch.id, server_id: ch.server_id, ...event });
   const mayManage = (ch: ChannelRec, userId: string) => canIn(st(), ch, userId, THREAD_PERM.MANAGE_POSTS);
 
   const author = (id: string) => {
@@ -216,7 +215,6 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/servers/:sid/channels/:cid/forum-uploads', async (req, reply) => {
     const user = currentUser(ctx, req);
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, user.id);
-    if (!canSeeChannel(st(), user.id, ch.id)) throw fail(404, 'Canal introuvable');
     if (!req.isMultipart()) throw fail(400, 'Formulaire multipart attendu');
     let bytes: Buffer | null = null;
     for await (const part of req.parts({ limits: { fileSize: MAX_UPLOAD_BYTES } })) {
@@ -237,15 +235,12 @@ export function forumRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.get('/channels/:cid/tags', async (req) => {
     const user = currentUser(ctx, req);
-    const ch = st().community.channels.get(params(req).cid!);
-    if (!ch || !canSeeChannel(st(), user.id, ch.id)) throw fail(404, 'Canal introuvable');
+    const ch = visibleChannel(st(), params(req).cid!, user.id);
     return st().forum.tags.get(ch.id) ?? [];
   });
 
   const manageTags = (req: FastifyRequest, userId: string) => {
-    const ch = st().community.channels.get(params(req).cid!);
-    if (!ch) throw fail(404, 'Canal introuvable');
-    channelOfServer(st(), ch.server_id, ch.id, userId);
+    const ch = visibleChannel(st(), params(req).cid!, userId);
     if (!canIn(st(), ch, userId, PERM.MANAGE_CHANNELS)) throw fail(403, 'Permission refusée');
     return ch;
   };

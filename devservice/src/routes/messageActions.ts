@@ -1,7 +1,6 @@
 import type { FastifyInstance } from 'fastify';
-import { canIn } from '../domain/access.js';
+import { canIn, canSeeChannel } from '../domain/access.js';
 import { messageView, postMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
-import { isMember } from '../domain/community.js';
 import { dmMessageView, isParticipant, type DmMessageRec } from '../domain/dms.js';
 import { fail } from '../domain/errors.js';
 import { REPORT_REASONS, type ReminderRec } from '../domain/messageExtras.js';
@@ -54,7 +53,7 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
   const ex = () => ctx.state.extras;
 
-  /** The message, for a member of its server or a participant of its direct conversation. */
+  /** The message, for those who see its channel or take part in its conversation. */
   const readable = (mid: string | undefined, userId: string): Readable => {
     const found = readableBy(st(), mid ?? '', userId);
     if (!found) throw fail(404, 'Message introuvable');
@@ -127,7 +126,7 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
     const found = readable(params(req).mid, user.id);
     const msg = found.msg;
     const target = st().community.channels.get(String(bodyOf(req).channel_id ?? ''));
-    if (!target || !isMember(st(), target.server_id, user.id)) throw fail(404, 'Canal introuvable');
+    if (!target || !canSeeChannel(st(), user.id, target.id)) throw fail(404, 'Canal introuvable');
     if (target.type !== 'text') throw fail(400, 'Ce canal ne reçoit pas de messages');
     if (target.archived) throw fail(403, 'Ce canal est archivé');
     if (!canIn(st(), target, user.id, PERM.SEND_MESSAGES)) throw fail(403, 'Permission refusée');
@@ -167,8 +166,9 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     // The dialog shows `message`; `error` keeps the service's convention.
     const refuse = (status: number, text: string) => fail(status, text, { message: text });
-    const msg = st().chat.byId.get(params(req).mid ?? '');
-    if (!msg || !isMember(st(), msg.server_id, user.id)) throw refuse(404, 'Message introuvable');
+    const found = readableBy(st(), params(req).mid ?? '', user.id);
+    if (found?.kind !== 'channel') throw refuse(404, 'Message introuvable');
+    const msg = found.msg;
     if (msg.author_id === user.id) throw refuse(400, 'Tu ne peux pas signaler ton propre message');
     const body = bodyOf(req);
     if (!REPORT_REASONS.includes(body.reason as (typeof REPORT_REASONS)[number])) throw refuse(400, 'Raison invalide');
@@ -201,12 +201,12 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
 
 type Readable = { kind: 'channel'; msg: MessageRec } | { kind: 'dm'; msg: DmMessageRec };
 
-/** A channel message for a member of its server, or a direct message for a participant; nothing otherwise. */
+/** A channel message for those who see its channel, or a direct message for a participant; nothing otherwise. */
 export function readableBy(state: State, mid: string, userId: string): Readable | undefined {
   const msg = state.chat.byId.get(mid);
   if (msg) {
     sweepExpired(state, msg.channel_id);
-    return state.chat.byId.has(msg.id) && isMember(state, msg.server_id, userId) ? { kind: 'channel', msg } : undefined;
+    return state.chat.byId.has(msg.id) && canSeeChannel(state, userId, msg.channel_id) ? { kind: 'channel', msg } : undefined;
   }
   const dmMsg = state.dms.messageById.get(mid);
   return dmMsg && isParticipant(state, dmMsg.dm_id, userId) ? { kind: 'dm', msg: dmMsg } : undefined;

@@ -1,7 +1,7 @@
 import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
-import { canAnyIn, channelOfServer, requirePost } from '../domain/access.js';
+import { canAnyIn, canSeeChannel, channelOfServer, requirePost } from '../domain/access.js';
 import { channelMessages, messageView, postMessage, recordEdit, removeMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
-import { isMember, type ChannelRec } from '../domain/community.js';
+import type { ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { recordActivity } from '../domain/activity.js';
 import { automodOf, recordAudit } from '../domain/moderation.js';
@@ -207,7 +207,7 @@ export function messageRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const q = query(req);
     const msg = st().chat.byId.get(q.message_id ?? '');
-    if (!msg || !isMember(st(), msg.server_id, user.id)) throw fail(404, 'Message introuvable');
+    if (!msg || !canSeeChannel(st(), user.id, msg.channel_id)) throw fail(404, 'Message introuvable');
     const ids = [...(msg.reactions.get(q.emoji ?? '') ?? [])];
     return {
       users: ids.map((id) => {

@@ -1,6 +1,6 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { canAny, canIn, canSeeChannel, channelForMember } from '../domain/access.js';
-import { memberIds, serverForMember, type ServerRec } from '../domain/community.js';
+import { canAny, canIn, channelAudience, visibleChannel } from '../domain/access.js';
+import { serverForMember, type ServerRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { auditView, automodOf, changedFields, purgeChannel, purgeRequest, recordAudit, reportView, reportsOf, settleReport } from '../domain/moderation.js';
@@ -42,8 +42,8 @@ export function moderationRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.get('/servers/:id/reports', async (req) => {
-    const { server } = allowed(req, PERM.MANAGE_MESSAGES);
-    return reportsOf(st(), server.id)
+    const { userId, server } = allowed(req, PERM.MANAGE_MESSAGES);
+    return reportsOf(st(), server.id, userId)
       .slice()
       .reverse()
       .map((r) => reportView(st(), r));
@@ -57,15 +57,14 @@ export function moderationRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/channels/:id/purge', async (req) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).id!, user.id);
+    const ch = visibleChannel(st(), params(req).id!, user.id);
     if (!canIn(st(), ch, user.id, PERM.MANAGE_MESSAGES)) throw fail(403, 'Permission refusée');
     if (ch.type !== 'text' && ch.type !== 'announcement') throw fail(400, 'Seuls les canaux textuels peuvent être purgés');
     const { before, limit } = purgeRequest(bodyOf(req));
     const ids = purgeChannel(st(), ch, before, limit);
     recordAudit(st(), ch.server_id, user.id, 'MESSAGE_DELETE', { target_id: ch.id, target_name: `#${ch.name}`, details: { canal: `#${ch.name}`, messages: ids.length } });
     // To everyone who sees the channel, not only its subscribers: an open list must empty itself.
-    const audience = memberIds(st(), ch.server_id).filter((id) => canSeeChannel(st(), id, ch.id));
-    publish(audience, { type: 'CHANNEL_PURGE', server_id: ch.server_id, channel_id: ch.id, deleted: ids.length, message_ids: ids });
+    publish(channelAudience(st(), ch), { type: 'CHANNEL_PURGE', server_id: ch.server_id, channel_id: ch.id, deleted: ids.length, message_ids: ids });
     return { deleted: ids.length };
   });
 }

@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { channelForMember, visibleChannel } from '../domain/access.js';
+import { visibleChannel } from '../domain/access.js';
 import { serverForMember } from '../domain/community.js';
 import { dmsOf, dmUnread, markDmRead } from '../domain/dms.js';
 import { fail } from '../domain/errors.js';
@@ -68,7 +68,7 @@ export function notificationRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/user/channel-notif/:cid', async (req) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).cid!, user.id);
+    const ch = visibleChannel(st(), params(req).cid!, user.id);
     const body = bodyOf(req);
     const level = body.level;
     if (level !== 'all' && level !== 'mentions' && level !== 'nothing' && level !== 'inherit') throw fail(400, 'Niveau invalide');

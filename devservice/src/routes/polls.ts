@@ -1,7 +1,6 @@
 import type { FastifyInstance } from 'fastify';
-import { channelOfServer, requirePost } from '../domain/access.js';
+import { channelAudience, channelOfServer, requirePost } from '../domain/access.js';
 import { postMessage } from '../domain/chat.js';
-import { memberIds } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { pollEnded, pollView, type PollRec } from '../domain/polls.js';
@@ -56,13 +55,13 @@ export function pollRoutes(app: FastifyInstance, ctx: Ctx) {
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, userId);
     const poll = st().polls.get(params(req).pid!);
     if (!poll || poll.channel_id !== ch.id) throw fail(404, 'Sondage introuvable');
-    return poll;
+    return { ch, poll };
   };
 
   // One vote per user: a multiple-choice poll takes several options in that one vote.
   app.post('/servers/:sid/channels/:cid/polls/:pid/vote', async (req) => {
     const user = currentUser(ctx, req);
-    const poll = pollOf(req, user.id);
+    const { ch, poll } = pollOf(req, user.id);
     if (pollEnded(poll)) throw fail(400, 'Ce sondage est terminé');
     const ids = bodyOf(req).option_ids;
     if (!Array.isArray(ids) || ids.length === 0 || ids.some((i) => typeof i !== 'string' && typeof i !== 'number')) throw fail(400, 'Options invalides');
@@ -72,17 +71,17 @@ export function pollRoutes(app: FastifyInstance, ctx: Ctx) {
     if (options.some((o) => !o)) throw fail(400, 'Option inconnue');
     if (poll.options.some((o) => o.voters.has(user.id))) throw fail(409, 'Tu as déjà voté');
     for (const o of options) o!.voters.add(user.id);
-    publish(memberIds(st(), poll.server_id), { type: 'POLL_VOTE', poll_id: poll.id, channel_id: poll.channel_id, server_id: poll.server_id });
+    publish(channelAudience(st(), ch), { type: 'POLL_VOTE', poll_id: poll.id, channel_id: poll.channel_id, server_id: poll.server_id });
     return pollView(poll, user.id);
   });
 
   app.post('/servers/:sid/channels/:cid/polls/:pid/close', async (req) => {
     const user = currentUser(ctx, req);
-    const poll = pollOf(req, user.id);
+    const { ch, poll } = pollOf(req, user.id);
     if (poll.creator_id !== user.id) throw fail(403, 'Seul le créateur peut terminer le sondage');
     if (pollEnded(poll)) throw fail(400, 'Ce sondage est terminé');
     poll.ends_at = new Date().toISOString();
-    publish(memberIds(st(), poll.server_id), { type: 'POLL_CLOSED', poll_id: poll.id, channel_id: poll.channel_id, server_id: poll.server_id });
+    publish(channelAudience(st(), ch), { type: 'POLL_CLOSED', poll_id: poll.id, channel_id: poll.channel_id, server_id: poll.server_id });
     return pollView(poll, user.id);
   });
 }

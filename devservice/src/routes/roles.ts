@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { can, channelForMember, requirePermission } from '../domain/access.js';
+import { can, requirePermission, visibleChannel } from '../domain/access.js';
 import { addRole, memberIds, membersOf, rolesOf, serverForMember, type OverrideRec, type RoleRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { changedFields, recordAudit } from '../domain/moderation.js';
@@ -194,13 +194,13 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.get('/channels/:id/permissions', async (req) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).id!, user.id);
+    const ch = visibleChannel(st(), params(req).id!, user.id);
     return [...overridesOf(ch.id).values()];
   });
 
   app.put('/channels/:id/permissions/:targetId', async (req) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).id!, user.id);
+    const ch = visibleChannel(st(), params(req).id!, user.id);
     requirePermission(st(), ch.server_id, user.id, PERM.MANAGE_ROLES);
     const targetId = params(req).targetId!;
     const b = bodyOf(req);
@@ -227,7 +227,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.delete('/channels/:id/permissions/:targetId', async (req, reply) => {
     const user = currentUser(ctx, req);
-    const ch = channelForMember(st(), params(req).id!, user.id);
+    const ch = visibleChannel(st(), params(req).id!, user.id);
     requirePermission(st(), ch.server_id, user.id, PERM.MANAGE_ROLES);
     const targetId = params(req).targetId!;
     const o = overridesOf(ch.id).get(targetId);

@@ -1,5 +1,5 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { canIn, requirePermission } from '../domain/access.js';
+import { canIn, canSeeChannel, requirePermission } from '../domain/access.js';
 import { postMessage } from '../domain/chat.js';
 import { TEXT_LIKE, memberIds, serverForMember, serverView, type ServerRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
@@ -284,12 +284,12 @@ export function serverSettingsRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 
   app.post('/servers/:id/webhooks', async (req, reply) => {
-    const { server } = managed(req, PERM.MANAGE_WEBHOOKS);
+    const { user, server } = managed(req, PERM.MANAGE_WEBHOOKS);
     const b = bodyOf(req);
     const name = nameField(b.name, 'Nom du webhook requis', 80);
     if (name.length < 2) throw fail(400, 'Nom du webhook trop court (2 caractères minimum)');
     const ch = com().channels.get(String(b.channel_id ?? ''));
-    if (!ch || ch.server_id !== server.id || !TEXT_LIKE.includes(ch.type) || ch.type === 'forum') throw fail(400, 'Canal invalide');
+    if (!ch || ch.server_id !== server.id || !canSeeChannel(st(), user.id, ch.id) || !TEXT_LIKE.includes(ch.type) || ch.type === 'forum') throw fail(400, 'Canal invalide');
     const { token, hash } = issueSecret();
     const rec = { id: st().ids.next(), server_id: server.id, channel_id: ch.id, name, avatar: null, token_hash: hash, token_preview: `${token.slice(0, 4)}…` };
     com().webhooks.set(rec.id, rec);

@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { canAny, requirePermission } from '../domain/access.js';
+import { canAny, requirePermission, visibleChannels } from '../domain/access.js';
 import { INVITE_HOURS, isBanned, requireOutranks } from '../domain/serverAdmin.js';
 import {
   addInvite,
@@ -57,7 +57,8 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.get('/servers/:id', async (req) => {
     const user = currentUser(ctx, req);
-    return serverDetail(st(), serverForMember(st(), params(req).id!, user.id), user.id);
+    const server = serverForMember(st(), params(req).id!, user.id);
+    return serverDetail(st(), server, user.id, visibleChannels(st(), server.id, user.id));
   });
 
   app.get('/servers/:id/members', async (req) => {

@@ -1,6 +1,6 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { visibleChannel } from '../domain/access.js';
-import { memberIds, type ChannelRec } from '../domain/community.js';
+import { channelAudience, visibleChannel } from '../domain/access.js';
+import type { ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { MAX_TASK_DESCRIPTION, MAX_TASK_TITLE, TASK_PRIORITIES, TASK_STATUSES, type TaskPriority, type TaskRec, type TaskStatus } from '../domain/tasks.js';
@@ -48,7 +48,7 @@ export function taskRoutes(app: FastifyInstance, ctx: Ctx) {
     return { ch, t };
   };
   const tell = (ch: ChannelRec, type: string, t: TaskRec) =>
-    publish(memberIds(st(), ch.server_id), { type, channel_id: ch.id, server_id: ch.server_id, task_id: t.id, task: taskView(st(), t) });
+    publish(channelAudience(st(), ch), { type, channel_id: ch.id, server_id: ch.server_id, task_id: t.id, task: taskView(st(), t) });
 
   const readFields = (body: Record<string, unknown>, creating: boolean) => {
     const out: Partial<TaskRec> = {};

@@ -1,6 +1,6 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { canIn, canSeeChannel, channelOfServer } from '../domain/access.js';
-import { memberIds, type ChannelRec } from '../domain/community.js';
+import { canIn, channelAudience, channelOfServer } from '../domain/access.js';
+import type { ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { automodOf } from '../domain/moderation.js';
 import { enforceAutomod } from '../domain/moderationAutomod.js';
@@ -45,7 +45,6 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
   /** The channel for a member who may use threads; 404 for outsiders, 403 without the right. */
   const channel = (req: FastifyRequest, userId: string): ChannelRec => {
     const ch = channelOfServer(st(), params(req).sid!, params(req).cid!, userId);
-    if (!canSeeChannel(st(), userId, ch.id)) throw fail(404, 'Canal introuvable');
     if (!THREADED.has(ch.type)) throw fail(400, "Ce canal n'a pas de fils");
     if (!canIn(st(), ch, userId, THREAD_PERM.USE_THREADS)) throw fail(403, 'Permission refusée');
     return ch;
@@ -58,7 +57,7 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
   };
   const chOf = (t: ThreadRec) => st().community.channels.get(t.channel_id)!;
   const tell = (ch: ChannelRec, event: Record<string, unknown> & { type: string }) =>
-    publish(memberIds(st(), ch.server_id), { channel_id: ch.id, server_id: ch.server_id, ...event });
+    publish(channelAudience(st(), ch), { channel_id: ch.id, server_id: ch.server_id, ...event });
   const writable = (t: ThreadRec, userId: string) => {
     if (t.archived) throw fail(403, 'Ce fil est archivé');
     if (t.locked && !canIn(st(), chOf(t), userId, THREAD_PERM.MANAGE_THREADS)) throw fail(403, 'Ce fil est verrouillé');
@@ -72,7 +71,7 @@ export function threadRoutes(app: FastifyInstance, ctx: Ctx) {
   const post = (ch: ChannelRec, t: ThreadRec, userId: string, content: string) => {
     const state = st();
     const m = { id: state.ids.next(), thread_id: t.id, author_id: userId, content, created_at: new Date().toISOString(), edited_at: null, reactions: new Map() };
-    addThreadMessage(t, m, memberIds(state, ch.server_id));
+    addThreadMessage(t, m, channelAudience(state, ch));
     tell(ch, { type: 'THREAD_MESSAGE', thread_id: t.id, parent_id: t.parent_message_id, message: threadMessageView(state.users, m, userId) });
     tell(ch, { type: 'THREAD_UPDATE', thread_id: t.id });
     return m;

@@ -1,9 +1,9 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
-import { canFetchUpload, canIn, channelOfServer } from '../domain/access.js';
+import { canIn, channelOfServer } from '../domain/access.js';
 import { fail } from '../domain/errors.js';
 import { publishToChannel } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
-import { cleanFilename, liveUpload, storeUpload, type Uploads } from '../domain/uploads.js';
+import { canFetchUpload, cleanFilename, liveUpload, storeUpload, type Uploads } from '../domain/uploads.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { params } from '../http/request.js';
