@@ -320,7 +320,7 @@ function installCrawler() {
         if (!img.complete) {
           if (img.loading !== 'lazy') add('image', `jamais chargée ${src}`);
         } else if (img.naturalWidth === 0) add('image', `cassée ${src}`);
-        else seen.push(src);
+        seen.push(src);
       }
       const backgrounds = new Set();
       for (const el of document.querySelectorAll('*')) {
@@ -328,8 +328,8 @@ function installCrawler() {
         if (bg && bg !== 'none') for (const m of bg.matchAll(/url\(\s*(['"]?)(.*?)\1\s*\)/g)) backgrounds.add(m[2]);
       }
       for (const url of backgrounds) {
-        if (await loads(url)) seen.push(new URL(url, location.href).href);
-        else add('image', `fond cassé ${url}`);
+        seen.push(url);
+        if (!(await loads(url))) add('image', `fond cassé ${url}`);
       }
 
       const mains = [...document.querySelectorAll('main')];
@@ -350,8 +350,17 @@ function installCrawler() {
 
       const mine = state.events.filter((e) => e.route === state.route);
       state.events = state.events.filter((e) => e.route !== state.route);
+      // The same fault on many rows (one avatar per message) is one finding, counted.
+      const counted = new Map();
+      for (const f of [...mine, ...found]) {
+        const key = `${f.kind}\n${f.detail}`;
+        counted.set(key, (counted.get(key) ?? 0) + 1);
+      }
       return {
-        findings: [...mine.map(({ kind, detail }) => ({ kind, detail })), ...found],
+        findings: [...counted].map(([key, n]) => {
+          const [kind, detail] = key.split('\n');
+          return { kind, detail: n > 1 ? `${detail} (×${n})` : detail };
+        }),
         pictures: document.images.length + backgrounds.size,
         uploads: [...new Set(seen.filter((u) => u.includes('/uploads/')))],
       };
@@ -441,9 +450,9 @@ export async function crawl(evaluate, places, { routes = ROUTES, timeoutMs = 150
     for (const u of uploads) shown.add(u);
     out.push({ route: row.name, path, findings: failure ? [failure, ...findings] : findings, pictures, ms: Date.now() - started });
   }
-  // Each uploaded picture was asked for on some screen, under whatever address the client gave it.
+  // Each uploaded picture was put on some screen, under whatever address the client gave it.
   const unshown = Object.entries(places.uploads ?? {}).filter(([, path]) => ![...shown].some((u) => u.includes(path)));
-  out.push({ route: 'images envoyées', path: '', findings: unshown.map(([what, path]) => ({ kind: 'image', detail: `jamais demandée : ${what} ${path}` })), pictures: 0, ms: 0 });
+  out.push({ route: 'images envoyées', path: '', findings: unshown.map(([what, path]) => ({ kind: 'image', detail: `jamais affichée : ${what} ${path}` })), pictures: 0, ms: 0 });
   return out;
 }
 
