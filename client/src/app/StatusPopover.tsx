@@ -4,8 +4,8 @@ import toast from 'react-hot-toast';
 import client from '../core/session/client';
 import { useAuthStore, type User } from '../core/session/authStore';
 import { usePresenceStore, type PresenceStatus } from '../core/gateway/presenceStore';
-import { useMediaSrc } from '../core/session/media';
-import { Avatar } from '../shared/Avatar';
+import { mediaBackground, useMediaSrc } from '../core/session/media';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { useDismiss } from '../shared/useDismiss';
 import { cutCodePoints as cut } from '../settings/sections/accountModel';
 import { STATUS_LABELS } from './userBarModel';
@@ -67,7 +67,6 @@ function CustomStatusForm({ user, onDone }: { user: User; onDone: () => void }) 
 export default function StatusPopover({ anchor, onClose }: { anchor: RefObject<HTMLElement | null>; onClose: () => void }) {
   const user = useAuthStore((s) => s.user);
   const navigate = useNavigate();
-  const avatar = useMediaSrc(user?.avatar);
   const presence = usePresenceStore((s) => (user ? s.getStatus(user.id) : 'offline'));
   const banner = useMediaSrc(str(user?.banner) || null);
   useDismiss(anchor, onClose);
@@ -84,11 +83,11 @@ export default function StatusPopover({ anchor, onClose }: { anchor: RefObject<H
   const about = [str(user.custom_status_emoji), str(user.custom_status)].filter(Boolean).join(' ') || str(user.bio);
   return (
     <div className="qn-sp" role="dialog" aria-label="Statut">
-      <div className="qn-sp-banner" style={banner ? { backgroundImage: `url("${banner}")` } : undefined} />
+      <div className="qn-sp-banner" style={mediaBackground(banner)} />
       <div className="qn-sp-body">
         <div className="qn-sp-row">
           <span className="qn-sp-avatar">
-            <Avatar name={user.username} src={avatar} size={48} />
+            <Avatar name={user.username} src={user.avatar} size={48} />
             <span className={`qn-status-dot qn-status-${presence}`} aria-hidden="true" />
           </span>
           <div className="qn-sp-grow">

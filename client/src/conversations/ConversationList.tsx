@@ -6,7 +6,7 @@ import { BellOff, Pencil, Users, X } from 'lucide-react';
 import { registerHandlers } from '../core/gateway/dispatch';
 import { usePresenceStore } from '../core/gateway/presenceStore';
 import { useUnreadStore } from '../core/notifications/unreadStore';
-import { MediaAvatar as Avatar } from './MediaAvatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { ask } from '../shared/confirm';
 import { TypingDots } from '../shared/TypingDots';

@@ -8,7 +8,7 @@ import { usePresenceStore } from '../core/gateway/presenceStore';
 import { useUnreadStore } from '../core/notifications/unreadStore';
 import { useAuthStore } from '../core/session/authStore';
 import { useDrawerOpener, useDrawerStore } from '../core/shell/drawerStore';
-import { MediaAvatar as Avatar } from './MediaAvatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { TypingDots } from '../shared/TypingDots';
 import { useNarrowWindow } from '../shared/useNarrowWindow';
 import { usePageTitle } from '../shared/usePageTitle';
@@ -45,7 +45,8 @@ function DirectConversation({ dmId }: { dmId: string }) {
   const highlight = params.get('highlight');
   const meId = useAuthStore((s) => s.user?.id ?? '');
   const [panel, setPanel] = useState<Panel>('none');
-  const [safetyOpen, setSafetyOpen] = useState(false);
+  /** the keys the safety number was opened for: a new activation closes it */
+  const [safetyFor, setSafetyFor] = useState<object | null>(null);
   const [replyTo, setReplyTo] = useState<ReplyTarget | null>(null);
   const [receipts, setReceipts] = useState<Receipts>({});
   const { names: typingNames, add: addTyping } = useTypingUsers();
@@ -157,7 +158,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
         <div className="qn-dm-actions">
           <EncryptionToggle on={e2eOn} onActivate={() => void e2e.activate()} onDeactivate={e2e.deactivate} />
           {e2eOn && e2e.keys && (
-            <button type="button" className="qn-dm-icon" aria-label="Numéro de sécurité" title="Vérifier le numéro de sécurité" onClick={() => setSafetyOpen(true)}>
+            <button type="button" className="qn-dm-icon" aria-label="Numéro de sécurité" title="Vérifier le numéro de sécurité" onClick={() => setSafetyFor(e2e.keys)}>
               {e2e.verified ? <ShieldCheck size={18} aria-hidden="true" /> : <Shield size={18} aria-hidden="true" />}
             </button>
           )}
@@ -190,7 +191,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
       <div className="qn-dm-body">
         <div className="qn-dm-main" onKeyDown={() => notifier.keyPress()}>
           {e2eOn && (
-            <EncryptedView view={e2e} partnerName={name} onShowSafetyNumber={() => setSafetyOpen(true)}>
+            <EncryptedView view={e2e} partnerName={name} onShowSafetyNumber={() => setSafetyFor(e2e.keys)}>
               {typingLine}
             </EncryptedView>
           )}
@@ -247,14 +248,14 @@ function DirectConversation({ dmId }: { dmId: string }) {
         )}
         {shownPanel === 'search' && <SearchPanel serverId="" channelId={dmId} channelName="Messages directs" onClose={() => setPanel('none')} />}
       </div>
-      {safetyOpen && e2eOn && e2e.keys && (
+      {e2eOn && e2e.keys && safetyFor === e2e.keys && (
         <SafetyNumberDialog
           partnerName={name}
           keys={e2e.keys}
           verified={e2e.verified}
           pending={!!e2e.changedKey}
           onVerify={(v) => void e2e.setVerified(v)}
-          onClose={() => setSafetyOpen(false)}
+          onClose={() => setSafetyFor(null)}
         />
       )}
     </section>

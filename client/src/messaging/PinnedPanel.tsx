@@ -2,7 +2,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { useNavigate } from 'react-router';
 import toast from 'react-hot-toast';
 import { X } from 'lucide-react';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { MarkdownContent } from './markdown';
 import { messageCalls } from './messageApi';
 import { messageKeys } from './queryKeys';

@@ -1,5 +1,5 @@
 import { Archive, AtSign, BellOff, Eye, EyeOff, GripVertical, Lock, MicOff, MonitorUp, PenLine, Settings, Sparkles, Timer, Video } from 'lucide-react';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { TypingDots } from '../shared/TypingDots';
 import { useLongPress } from '../shared/useLongPress';
 import { countBadge, slowmodeLabel } from './channelGroups';

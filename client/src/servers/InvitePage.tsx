@@ -9,6 +9,7 @@ import { serverKeys } from './queryKeys';
 import { errorText } from '../core/session/client';
 import { fetchInvitePreview, joinByInvite } from './serverApi';
 import './InvitePage.css';
+import { ServiceImage } from '../core/session/ServiceImage';
 
 export default function InvitePage() {
   const { code = '' } = useParams();
@@ -49,7 +50,7 @@ export default function InvitePage() {
   return (
     <main className="qn-invite">
       <div className="qn-invite-card">
-        <div className="qn-invite-icon">{server.icon ? <img src={server.icon} alt="" /> : ([...server.name][0] ?? '?').toUpperCase()}</div>
+        <div className="qn-invite-icon">{server.icon ? <ServiceImage src={server.icon} alt="" /> : ([...server.name][0] ?? '?').toUpperCase()}</div>
         <p>Tu as été invité(e) à rejoindre</p>
         <h1>{server.name}</h1>
         <p>{`${server.member_count} membre(s)`}</p>

@@ -3,7 +3,7 @@ import { useParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import client from '../core/session/client';
 import { useAuthStore } from '../core/session/authStore';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { usePageTitle } from '../shared/usePageTitle';
 import { PERIODS, activeDaysLabel, leaderboardKey, rankMark, type LeaderboardEntry, type Period } from './leaderboard/leaderboardModel';
 import './leaderboard/leaderboard.css';

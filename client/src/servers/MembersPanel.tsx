@@ -13,6 +13,7 @@ import type { Member } from './types';
 import { memberGroups } from './memberGroups';
 import { conversationCalls } from '../conversations';
 import { insertMention } from '../messaging';
+import { ServiceImage } from '../core/session/ServiceImage';
 
 type Row = Member & { nickname?: string | null; custom_status?: string | null; activity_type?: string | null; activity_name?: string | null };
 
@@ -37,7 +38,7 @@ function MemberRow({ m, status, isOwner, onMenu }: { m: Row; status: string; isO
       }}
       {...press}
     >
-      <span className="qn-member-avatar">{m.avatar ? <img src={m.avatar} alt="" loading="lazy" /> : name.charAt(0).toUpperCase()}</span>
+      <span className="qn-member-avatar">{m.avatar ? <ServiceImage src={m.avatar} alt="" loading="lazy" /> : name.charAt(0).toUpperCase()}</span>
       <span className={`qn-status-dot qn-status-${status}`} role="img" aria-label={STATUS_LABEL[status] ?? 'Hors ligne'} />
       <span className="qn-member-name">
         {name}

@@ -2,6 +2,7 @@ import { Link } from 'react-router';
 import { AtSign, BellOff, X } from 'lucide-react';
 import { useLongPress } from '../shared/useLongPress';
 import type { ServerSummary } from './types';
+import { ServiceImage } from '../core/session/ServiceImage';
 
 interface Props {
   server: ServerSummary;
@@ -50,7 +51,7 @@ export function ServerButton(p: Props) {
         }}
         {...hold}
       >
-        {p.server.icon ? <img src={p.server.icon} alt="" /> : <span>{initial}</span>}
+        {p.server.icon ? <ServiceImage src={p.server.icon} alt="" /> : <span>{initial}</span>}
       </Link>
       {p.mentioned && (
         <span className="qn-server-mention" title="Mention">

@@ -3,6 +3,8 @@ import { useNavigate } from 'react-router';
 import { ChevronDown, PlusCircle, Settings, Shield, Ticket, Trophy, UserPlus } from 'lucide-react';
 import { initials } from './channelGroups';
 import type { ServerRecord } from './types';
+import { mediaBackground, useMediaSrc } from '../core/session/media';
+import { ServiceImage } from '../core/session/ServiceImage';
 
 interface Props {
   server: ServerRecord;
@@ -15,6 +17,7 @@ interface Props {
 export function ServerHeader({ server, gate, onCreateChannel, onInvite, onSettings }: Props) {
   const navigate = useNavigate();
   const [open, setOpen] = useState(false);
+  const banner = useMediaSrc(server.banner);
   const ref = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
@@ -36,11 +39,11 @@ export function ServerHeader({ server, gate, onCreateChannel, onInvite, onSettin
         className="qn-server-header-button"
         aria-haspopup="menu"
         aria-expanded={open}
-        style={server.banner ? { backgroundImage: `url(${JSON.stringify(server.banner)})` } : undefined}
+        style={mediaBackground(banner)}
         onClick={() => setOpen((o) => !o)}
       >
         {!server.banner &&
-          (server.icon ? <img src={server.icon} alt="" className="qn-server-header-icon" /> : <span className="qn-server-header-icon">{initials(server.name)}</span>)}
+          (server.icon ? <ServiceImage src={server.icon} alt="" className="qn-server-header-icon" /> : <span className="qn-server-header-icon">{initials(server.name)}</span>)}
         <h2>{server.name}</h2>
         <ChevronDown size={16} aria-hidden="true" />
       </button>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePageTitle } from '../shared/usePageTitle';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { discoveryCalls, discoveryKeys } from './discovery/discoveryApi';
 import { feedFilter, feedSentence, nextOffset, relativeFr, type FeedFilter, type FeedItem } from './discovery/discoveryModel';
 import './discovery/discovery.css';

@@ -5,6 +5,7 @@ import { discoveryCalls, discoveryKeys, useJoinServer } from './discovery/discov
 import { CATEGORIES, filterServers, membersShort, sortServers, type SortKey } from './discovery/discoveryModel';
 import { ServerInitial, Skeletons } from './discovery/parts';
 import './discovery/discovery.css';
+import { ServiceImage } from '../core/session/ServiceImage';
 
 export default function ServerDiscoveryPage() {
   usePageTitle('Découvrir');
@@ -49,7 +50,7 @@ export default function ServerDiscoveryPage() {
           <ul className="qn-disc-grid">
             {shown.map((s) => (
               <li key={s.id} className="qn-disc-card qn-disc-card-banner" aria-label={s.name}>
-                <div className="qn-disc-banner">{s.banner && <img src={s.banner} alt="" loading="lazy" />}</div>
+                <div className="qn-disc-banner">{s.banner && <ServiceImage src={s.banner} alt="" loading="lazy" />}</div>
                 <ServerInitial name={s.name} icon={s.icon} />
                 <h2>{s.name}</h2>
                 {(s.tags ?? []).length > 0 && (

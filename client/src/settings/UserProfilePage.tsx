@@ -5,12 +5,13 @@ import toast from 'react-hot-toast';
 import client from '../core/session/client';
 import { useAuthStore } from '../core/session/authStore';
 import { usePageTitle } from '../shared/usePageTitle';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { dialogKeys, type UserCard } from '../messaging';
 import { discoveryCalls, discoveryKeys } from './discovery/discoveryApi';
 import { foldedBio, longFrenchDate, presenceLabel } from './discovery/discoveryModel';
 import { ServerInitial } from './discovery/parts';
 import './discovery/discovery.css';
+import { ServiceImage } from '../core/session/ServiceImage';
 
 function Bio({ bio }: { bio: string }) {
   const [open, setOpen] = useState(false);
@@ -103,7 +104,7 @@ export default function UserProfilePage() {
       <button type="button" className="qn-disc-back" onClick={() => navigate(-1)}>
         Retour
       </button>
-      <div className="qn-prof-banner">{user.banner && <img src={user.banner} alt="" />}</div>
+      <div className="qn-prof-banner">{user.banner && <ServiceImage src={user.banner} alt="" />}</div>
       <div className="qn-prof-who">
         <Avatar name={user.username} src={user.avatar} size={80} />
         <span className={`qn-status-dot qn-status-${status}`} role="img" aria-label={presenceLabel(status)} title={presenceLabel(status)} />

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import toast from 'react-hot-toast';
 import { useGatewayStore } from '../core/gateway/gateway';
 import { useAuthStore } from '../core/session/authStore';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { usePageTitle } from '../shared/usePageTitle';
 import { EMPTY_STAGE, applyStage, type StageView as StageState } from './stageModel';
 import { WEBRTC_MISSING, webrtcAvailable } from './rtc';

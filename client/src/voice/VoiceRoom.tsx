@@ -3,7 +3,7 @@ import toast from 'react-hot-toast';
 import { Hand, Maximize2, Mic, MicOff, MonitorUp, MonitorX, PhoneOff, Smile, Video, VideoOff, Volume2, VolumeX } from 'lucide-react';
 import { useGatewayStore } from '../core/gateway/gateway';
 import { useAuthStore } from '../core/session/authStore';
-import { Avatar } from '../shared/Avatar';
+import { MediaAvatar as Avatar } from '../core/session/MediaAvatar';
 import { LAYOUTS, REACTION_EMOJI, focusCompanion, formatElapsed, gridColumns, largeTile, qualityOf, speakingTimeText, tickSpeaking, tileKey, type Layout, type Quality, type TileRef } from './layouts';
 import { AudioStrip } from './AudioStrip';
 import { recognitionCtor, startCaptions, type Captions } from './captions';

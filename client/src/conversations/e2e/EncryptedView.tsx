@@ -2,7 +2,7 @@ import { useEffect, useRef, type ReactNode } from 'react';
 import { Lock } from 'lucide-react';
 import { shortTime, useUserSettings, withDefaults } from '../../messaging';
 import { MarkdownContent } from '../../messaging/views';
-import { MediaAvatar as Avatar } from '../MediaAvatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { EncryptedComposer } from './EncryptedComposer';
 import { changedKeyText, type DecryptedMessage } from './e2eModel';
 import type { EncryptedViewState } from './useEncryptedView';

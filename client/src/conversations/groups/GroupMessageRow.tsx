@@ -1,10 +1,10 @@
 import { memo, useRef, useState, type KeyboardEvent } from 'react';
 import { Copy, Link2, Pencil, Pin, Reply, Share2, SmilePlus, Trash2 } from 'lucide-react';
-import { credentials } from '../../core/session/credentials';
-import { downloadMedia, mediaRoute, useMediaSrc } from '../../core/session/media';
+import { useMediaSrc } from '../../core/session/media';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
+import { ServiceFileLink } from '../../core/session/ServiceFileLink';
 import { shortDate, applyFormat, type Attachment, type FormatName } from '../../messaging';
 import { LinkPreviewCard, MarkdownContent, QuickReactions, firstLink } from '../../messaging/views';
-import { MediaAvatar as Avatar } from '../MediaAvatar';
 import { replyExcerpt, type GroupMessage } from './groupModel';
 
 export interface RowHandlers {
@@ -84,23 +84,10 @@ function ImageFile({ a }: { a: Attachment }) {
 }
 
 function FileLink({ a }: { a: Attachment }) {
-  const route = mediaRoute(a.url, credentials.bearer);
   return (
-    <a
-      href={route.kind === 'direct' ? route.src : route.url}
-      download={a.filename}
-      target="_blank"
-      rel="noreferrer"
-      className="qn-gdm-file"
-      onClick={(e) => {
-        if (route.kind === 'direct') return;
-        // the host's page cannot hand its bearer to a plain link: the file comes through the HTTP client
-        e.preventDefault();
-        void downloadMedia(a.url, a.filename);
-      }}
-    >
+    <ServiceFileLink className="qn-gdm-file" url={a.url} filename={a.filename}>
       📎 {a.filename}
-    </a>
+    </ServiceFileLink>
   );
 }
 

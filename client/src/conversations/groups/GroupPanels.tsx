@@ -7,7 +7,7 @@ import { simplifyNotificationText } from '../../core/notifications/notificationT
 import { errorText } from '../../core/session/client';
 import { ask } from '../../shared/confirm';
 import { shortDate } from '../../messaging';
-import { MediaAvatar as Avatar } from '../MediaAvatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { groupCalls } from '../conversationApi';
 import { conversationKeys } from '../queryKeys';
 import { MAX_NAME, statusClass, type GroupInfo, type GroupMessage } from './groupModel';

@@ -5,7 +5,7 @@ import toast from 'react-hot-toast';
 import { Check, X } from 'lucide-react';
 import { errorText } from '../../core/session/client';
 import { Dialog } from '../../shared/Dialog';
-import { MediaAvatar as Avatar } from '../MediaAvatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { groupCalls } from '../conversationApi';
 import { conversationKeys } from '../queryKeys';
 import { canCreate, createLabel, MAX_SELECTED, pickId, toggleSelected, type FriendPick } from './groupModel';

@@ -1,8 +1,7 @@
 import type { ImgHTMLAttributes } from 'react';
 import { useMediaSrc } from './media';
 
-/** An `<img>` whose file may be one the service stores (custom emojis, uploads): see `useMediaSrc`. */
-export function ServiceImage(props: ImgHTMLAttributes<HTMLImageElement> & { src: string }) {
-  const src = useMediaSrc(props.src);
-  return <img {...props} src={src} />;
+/** An `<img>` whose file may be one the service stores (avatars, icons, custom emojis, uploads): see `useMediaSrc`. */
+export function ServiceImage({ src, ...props }: Omit<ImgHTMLAttributes<HTMLImageElement>, 'src'> & { src: string | null | undefined }) {
+  return <img {...props} src={useMediaSrc(src)} />;
 }

@@ -1,19 +1,43 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type CSSProperties } from 'react';
 import client from './client';
 import { credentials } from './credentials';
 import { SERVICE_ORIGIN } from './env';
 
 /**
- * Files the service stores (attachments, custom emojis) are served only to signed-in users who may see
- * them. A browser's `<img>` carries the service's cookie; the host's page lives on its own scheme and
- * carries neither cookie nor bearer on such loads, so there uploads are fetched through the HTTP client
- * (with the bearer) and shown from memory.
+ * Files the service stores (uploads: pictures, attachments, custom emojis, stickers, sounds) are served only to
+ * signed-in users who may see them, as `/uploads/…` paths on the service. In a browser the service serves the
+ * page, so the path works as it is and the `<img>` carries the service's cookie. The host's page lives on its
+ * own scheme, where such a path would reach the app's own asset table, and carries neither cookie nor bearer:
+ * there uploads are fetched through the HTTP client (with the bearer) and shown from memory.
+ * This module is the one place that turns a stored address into something a page loads.
  */
 export type MediaRoute = { kind: 'direct'; src: string } | { kind: 'fetch'; url: string };
 
-export function mediaRoute(url: string, bearer: boolean, origin: string = SERVICE_ORIGIN): MediaRoute {
-  const onService = url.startsWith('/') && !url.startsWith('//') ? url : url.startsWith(`${origin}/`) ? url.slice(origin.length) : null;
-  if (onService === null) return { kind: 'direct', src: url };
+const FOREIGN = /^(?:https?:\/\/[^/\s]|data:|blob:)/i;
+
+/** The path on the service of a stored address, given as a path or on the service's origin; null otherwise. */
+function servicePath(url: string, origin: string): string | null {
+  if (url.startsWith('/') && !url.startsWith('//') && !url.startsWith('/\\')) return url;
+  return origin && url.startsWith(`${origin}/`) ? url.slice(origin.length) : null;
+}
+
+/**
+ * The absolute address of a file the service may hold, for a link or a share: a service path on the service's
+ * origin (the page's own in a browser, where the service serves the page); an absolute http(s), `data:` or
+ * `blob:` address as it is; undefined for nothing, or for anything else (another scheme, an address relative
+ * to the page), which no page of ours should load.
+ */
+export function serviceFileUrl(url: string | null | undefined, bearer: boolean = credentials.bearer, origin: string = SERVICE_ORIGIN): string | undefined {
+  const route = url ? mediaRoute(url, bearer, origin) : null;
+  if (!route) return undefined;
+  if (route.kind === 'fetch') return route.url;
+  return route.src.startsWith('/') ? `${window.location.origin}${route.src}` : route.src;
+}
+
+/** How a page loads a stored address: as it is, or through the HTTP client; null when it must not be loaded. */
+export function mediaRoute(url: string, bearer: boolean, origin: string = SERVICE_ORIGIN): MediaRoute | null {
+  const onService = servicePath(url, origin);
+  if (onService === null) return FOREIGN.test(url) ? { kind: 'direct', src: url } : null;
   if (!bearer) return { kind: 'direct', src: onService };
   return { kind: 'fetch', url: `${origin}${onService}` };
 }
@@ -75,22 +99,40 @@ export function useMediaSrc(url: string | null | undefined): string | undefined 
   return direct ?? (loaded && loaded.url === fetchUrl ? loaded.src : undefined);
 }
 
+/**
+ * For code outside React (a sound played once): the address to load, and `done` to call once it is no longer
+ * needed. Rejects for an address no page should load, or when the file cannot be fetched.
+ */
+export async function openMedia(url: string): Promise<{ src: string; done: () => void }> {
+  const route = mediaRoute(url, credentials.bearer);
+  if (!route) throw new Error('not a file address');
+  if (route.kind === 'direct') return { src: route.src, done: () => {} };
+  const src = await acquire(route.url);
+  let open = true;
+  return {
+    src,
+    done: () => {
+      if (open) release(route.url);
+      open = false;
+    },
+  };
+}
+
 /** Opens a stored file for saving: directly in a browser, from memory in the host. */
 export async function downloadMedia(url: string, filename: string): Promise<void> {
-  const route = mediaRoute(url, credentials.bearer);
+  const { src, done } = await openMedia(url);
   const a = document.createElement('a');
   a.download = filename;
   a.rel = 'noreferrer';
-  if (route.kind === 'direct') {
-    a.href = route.src;
-    a.click();
-    return;
-  }
-  const src = await acquire(route.url);
   try {
     a.href = src;
     a.click();
   } finally {
-    release(route.url);
+    done();
   }
+}
+
+/** The style that shows a loaded file as an element's background; none until there is one. */
+export function mediaBackground(src: string | undefined): CSSProperties | undefined {
+  return src ? { backgroundImage: `url(${JSON.stringify(src)})` } : undefined;
 }

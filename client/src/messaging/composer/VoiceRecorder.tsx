@@ -18,7 +18,7 @@ type Phase =
   | { kind: 'starting' }
   | { kind: 'recording'; seconds: number }
   | { kind: 'finishing' }
-  | { kind: 'preview'; blob: Blob; url: string; seconds: number };
+  | { kind: 'preview'; blob: Blob; objectUrl: string; seconds: number };
 
 /** Opened by the "Message vocal" button; recording starts at once. */
 export function VoiceRecorder({ serverId, channelId, path, onClose }: Props) {
@@ -39,7 +39,7 @@ export function VoiceRecorder({ serverId, channelId, path, onClose }: Props) {
       const { blob, seconds } = await rec.stop();
       if (gone.current) return;
       const whole = Math.min(VOICE_MAX_SECONDS, Math.round(seconds));
-      setPhase({ kind: 'preview', blob, url: URL.createObjectURL(blob), seconds: whole });
+      setPhase({ kind: 'preview', blob, objectUrl: URL.createObjectURL(blob), seconds: whole });
     } catch {
       if (gone.current) return;
       toast.error(VOICE_UNAVAILABLE);
@@ -92,7 +92,7 @@ export function VoiceRecorder({ serverId, channelId, path, onClose }: Props) {
 
   useEffect(() => {
     if (phase.kind !== 'preview') return;
-    return () => URL.revokeObjectURL(phase.url);
+    return () => URL.revokeObjectURL(phase.objectUrl);
   }, [phase]);
 
   const stop = () => void finish.current();
@@ -122,7 +122,7 @@ export function VoiceRecorder({ serverId, channelId, path, onClose }: Props) {
     return (
       <div className="qn-voice" role="group" aria-label="Message vocal">
         <span>Message vocal — durée {minutesSeconds(phase.seconds)}</span>
-        <audio src={phase.url} controls />
+        <audio src={phase.objectUrl} controls />
         <button type="button" aria-label="Envoyer le message vocal" disabled={sending} onClick={() => void send()}>
           Envoyer
         </button>

@@ -68,7 +68,7 @@ function popupItems(active: Active): PopupItem[] {
         key: u.id,
         content: (
           <>
-            {u.avatar ? <img className="qn-popup-avatar" src={u.avatar} alt="" /> : <span className="qn-popup-avatar">{u.username.charAt(0).toUpperCase()}</span>}
+            {u.avatar ? <ServiceImage className="qn-popup-avatar" src={u.avatar} alt="" /> : <span className="qn-popup-avatar">{u.username.charAt(0).toUpperCase()}</span>}
             <span className="qn-popup-name">{u.username}</span>
             <span className="qn-popup-desc">#{u.discriminator}</span>
           </>

@@ -3,7 +3,7 @@ import toast from 'react-hot-toast';
 import { ChevronLeft, ChevronRight, Copy, Download, Share2, X, ZoomIn, ZoomOut } from 'lucide-react';
 import './dialogs.css';
 import { credentials } from '../../core/session/credentials';
-import { downloadMedia, mediaRoute, useMediaSrc } from '../../core/session/media';
+import { downloadMedia, mediaRoute, serviceFileUrl, useMediaSrc } from '../../core/session/media';
 
 const MIN_Z = 0.5;
 const MAX_Z = 4;
@@ -62,14 +62,9 @@ export function ImageViewer({ images, start, onClose }: Props) {
   }, [go, onClose]);
 
   const shown = useMediaSrc(url);
-  // The address worth sharing is the service's, never the page's own scheme or a local object URL.
   const route = mediaRoute(url, credentials.bearer);
-  let abs = route.kind === 'fetch' ? route.url : route.src;
-  try {
-    abs = new URL(abs, window.location.href).href;
-  } catch {
-    /* kept as given */
-  }
+  // The address worth sharing is the service's, never the page's own scheme or a local object URL.
+  const abs = serviceFileUrl(url) ?? '';
   const canCopyImage = typeof ClipboardItem !== 'undefined' && !!navigator.clipboard?.write;
   const copyImage = async () => {
     try {
@@ -98,7 +93,7 @@ export function ImageViewer({ images, start, onClose }: Props) {
     );
   };
   const download = () => {
-    if (route.kind === 'fetch') return void downloadMedia(url, downloadName(abs));
+    if (route?.kind === 'fetch') return void downloadMedia(url, downloadName(abs));
     const a = document.createElement('a');
     a.href = abs;
     a.download = downloadName(abs);

@@ -12,6 +12,7 @@ import { dialogCalls } from './dialogApi';
 import { LOADING_GRADIENT, STATUS_LABEL, activityOf, nameGradient, placeProfile } from './profileModel';
 import './dialogs.css';
 import { conversationCalls } from '../../conversations';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 interface Props {
   userId: string;
@@ -63,10 +64,10 @@ export function ProfilePopover({ userId, x, y, onClose }: Props) {
       style={narrow ? undefined : { left: pos.left, top: pos.top }}
     >
       <div className="qn-profile-banner" style={gradient}>
-        {user?.banner && <img src={user.banner} alt="" />}
+        {user?.banner && <ServiceImage src={user.banner} alt="" />}
       </div>
       <div className="qn-profile-avatar">
-        {user?.avatar ? <img src={user.avatar} alt="" /> : <span>{name.charAt(0).toUpperCase()}</span>}
+        {user?.avatar ? <ServiceImage src={user.avatar} alt="" /> : <span>{name.charAt(0).toUpperCase()}</span>}
         <span className={`qn-status-dot qn-status-${status}`} role="img" aria-label={STATUS_LABEL[status] ?? 'Hors ligne'} />
       </div>
       <div className="qn-profile-body">

@@ -4,7 +4,7 @@ import toast from 'react-hot-toast';
 import { ArrowLeft, Lock, Pencil, Pin, Share2, Trash2 } from 'lucide-react';
 import { errorText } from '../../core/session/client';
 import { ask } from '../../shared/confirm';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { ProfilePopover } from '../dialogs';
 import { dayLabel, shortDate, withDefaults } from '../list/timeLabels';
 import { useUserSettings } from '../queries';

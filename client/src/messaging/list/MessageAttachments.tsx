@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { format } from 'date-fns';
 import type { Attachment } from '../messageStore';
-import { credentials } from '../../core/session/credentials';
-import { downloadMedia, mediaRoute, useMediaSrc } from '../../core/session/media';
+import { useMediaSrc } from '../../core/session/media';
+import { ServiceFileLink } from '../../core/session/ServiceFileLink';
 import { fileSize } from './listModel';
 
 const expired = (at: string | null | undefined) => !!at && Date.parse(at) <= Date.now();
@@ -31,23 +31,10 @@ function Video({ url }: { url: string }) {
 }
 
 function FileLink({ a }: { a: Attachment }) {
-  const route = mediaRoute(a.url, credentials.bearer);
   return (
-    <a
-      className="qn-att-file"
-      href={route.kind === 'direct' ? route.src : route.url}
-      download={a.filename}
-      target="_blank"
-      rel="noreferrer"
-      onClick={(e) => {
-        if (route.kind === 'direct') return;
-        // The host's page cannot hand its bearer to a plain link: the file comes through the HTTP client.
-        e.preventDefault();
-        void downloadMedia(a.url, a.filename);
-      }}
-    >
+    <ServiceFileLink className="qn-att-file" url={a.url} filename={a.filename}>
       <span>{a.filename}</span> <small>{fileSize(a.size ?? 0)}</small>
-    </a>
+    </ServiceFileLink>
   );
 }
 

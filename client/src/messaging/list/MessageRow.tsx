@@ -11,6 +11,7 @@ import { useRowTouch } from './useRowTouch';
 import './MessageRowExtras.css';
 import { expiryText, replyPreview } from './listModel';
 import { fullTime, shortTime, type UserSettings } from './timeLabels';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 const PollCard = lazy(() => import('../polls/PollCard'));
 
@@ -296,7 +297,7 @@ function MessageRowImpl(props: MessageRowProps) {
               hover && created && times !== 'never' && <time className="qn-msg-hover-time">{shortTime(created, settings)}</time>
             ) : (
               <button type="button" className="qn-avatar" aria-label={`Profil de ${name}`} onClick={profile} onContextMenu={authorMenu}>
-                {m.author_avatar ? <img src={m.author_avatar} alt="" loading="lazy" decoding="async" /> : name.charAt(0).toUpperCase()}
+                {m.author_avatar ? <ServiceImage src={m.author_avatar} alt="" loading="lazy" decoding="async" /> : name.charAt(0).toUpperCase()}
               </button>
             )}
           </div>

@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import type { Reactor } from '../messageApi';
 import { useDismiss } from '../../shared/useDismiss';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 
 const MARGIN = 8;
@@ -33,7 +34,7 @@ export function ReactorsTooltip(props: { emoji: string; users: Reactor[]; x: num
         {users.map((u) => (
           <li key={u.user_id}>
             <span className="qn-reactors-avatar" aria-hidden="true">
-              {u.avatar ? <img src={u.avatar} alt="" loading="lazy" /> : (u.username || '?').charAt(0).toUpperCase()}
+              {u.avatar ? <ServiceImage src={u.avatar} alt="" loading="lazy" /> : (u.username || '?').charAt(0).toUpperCase()}
             </span>
             {u.username}
           </li>

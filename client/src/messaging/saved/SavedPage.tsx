@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { useNavigate } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { usePageTitle } from '../../shared/usePageTitle';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
 import { useMediaSrc } from '../../core/session/media';

@@ -2,7 +2,7 @@ import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react'
 import { useQuery } from '@tanstack/react-query';
 import { useNavigate } from 'react-router';
 import { Search, X } from 'lucide-react';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { Spinner } from '../../shared/Spinner';
 import type { Message } from '../messageStore';
 import { useUserSettings } from '../queries';

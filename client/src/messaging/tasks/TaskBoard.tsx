@@ -7,6 +7,7 @@ import { sideCalls } from '../sideApi';
 import { sideKeys } from '../sideKeys';
 import { COLUMNS, PRIORITIES, dueLabel, dueTone, withStatus, type Task, type TaskPriority, type TaskStatus } from './taskModel';
 import './tasks.css';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 export const MOVE_FAILED = 'Déplacement échoué — rollback';
 
@@ -114,7 +115,7 @@ function TaskCard({ task, onDelete }: { task: Task; onDelete: () => void }) {
         )}
         <span className="qn-task-assignee" title={task.assignee_username ?? 'Non assignée'}>
           {task.assignee_avatar ? (
-            <img src={task.assignee_avatar} alt="" />
+            <ServiceImage src={task.assignee_avatar} alt="" />
           ) : task.assignee_username ? (
             ([...task.assignee_username][0] ?? '?').toUpperCase()
           ) : (

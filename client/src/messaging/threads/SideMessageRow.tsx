@@ -1,6 +1,6 @@
 import { useRef, useState, type PointerEvent } from 'react';
 import { Pencil, SmilePlus, Trash2 } from 'lucide-react';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { ProfilePopover } from '../dialogs';
 import { EmojiPicker } from '../pickers/EmojiPicker';
 import { shortTime, type UserSettings } from '../list/timeLabels';

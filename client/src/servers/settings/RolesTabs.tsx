@@ -3,7 +3,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { ChevronDown, ChevronRight, Trash2, UserMinus } from 'lucide-react';
 import { errorText } from '../../core/session/client';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import {
   PERMISSIONS,
   PERMISSION_GROUPS,

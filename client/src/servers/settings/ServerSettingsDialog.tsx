@@ -4,7 +4,7 @@ import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { ArrowLeft, Bot, Copy, Trash2, Upload, X } from 'lucide-react';
 import { errorText } from '../../core/session/client';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
 import { useCopied } from '../../shared/useCopied';
 import { serverKeys } from '../queryKeys';
@@ -33,6 +33,7 @@ import {
 } from './settingsModel';
 import { SERVER_CATEGORIES } from '../serverCategories';
 import './settings.css';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 type TabKey = 'general' | 'roles' | 'members' | 'tags' | 'bans' | 'emojis' | 'bots' | 'webhooks' | 'rss' | 'events' | 'audit' | 'automod' | 'stats';
 
@@ -259,7 +260,7 @@ function GeneralTab({ detail, confirmName, setConfirmName }: { detail: ServerDet
       <div className="qn-settings-block">
         <h3>Icône du serveur</h3>
         <div className="qn-settings-row">
-          {iconSrc ? <img src={iconSrc} alt="" className="qn-settings-icon" /> : <span className="qn-settings-icon">{server.name.charAt(0).toUpperCase()}</span>}
+          {iconSrc ? <ServiceImage src={iconSrc} alt="" className="qn-settings-icon" /> : <span className="qn-settings-icon">{server.name.charAt(0).toUpperCase()}</span>}
           <label className="qn-settings-button">
             <Upload size={14} aria-hidden="true" /> {icon.isPending ? 'Upload...' : "Changer l'icône"}
             <input
@@ -294,7 +295,7 @@ function GeneralTab({ detail, confirmName, setConfirmName }: { detail: ServerDet
       </Field>
       <div className="qn-settings-block">
         <h3>Bannière du serveur</h3>
-        {form.banner && <img src={form.banner} alt="" className="qn-settings-banner" />}
+        {form.banner && <ServiceImage src={form.banner} alt="" className="qn-settings-banner" />}
         <input type="text" aria-label="URL de la bannière" placeholder="https://... (URL de l'image)" value={form.banner} onChange={(e) => set('banner', e.target.value)} />
         <label className="qn-settings-button">
           <Upload size={14} aria-hidden="true" /> Uploader une image
@@ -529,7 +530,7 @@ function EmojisTab({ serverId }: { serverId: string }) {
         <ul className="qn-settings-grid">
           {emojis.data?.map((e) => (
             <li key={e.id}>
-              <img src={e.url} alt="" width={32} height={32} />
+              <ServiceImage src={e.url} alt="" width={32} height={32} />
               <span>{`:${e.name}:`}</span>
               <button type="button" aria-label={`Supprimer :${e.name}:`} onClick={() => remove.mutate(e.id)}>
                 <Trash2 size={14} aria-hidden="true" />

@@ -2,7 +2,7 @@ import { useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useQuery } from '@tanstack/react-query';
 import { X } from 'lucide-react';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { discoveryCalls, discoveryKeys } from './discoveryApi';
 import { PANEL_CAP, closesPanel, panelBadge, panelFilter, relativeFr, type PanelTab } from './discoveryModel';
 import './discovery.css';

@@ -1,8 +1,10 @@
+import { ServiceImage } from '../../core/session/ServiceImage';
+
 /** Icon of a server, or its first letter. */
 export function ServerInitial({ name, icon, size = 48 }: { name: string; icon?: string | null; size?: number }) {
   return (
     <span className="qn-disc-icon-pic" style={{ width: size, height: size }} aria-hidden="true">
-      {icon ? <img src={icon} alt="" loading="lazy" /> : ([...(name ?? '')][0] ?? '?').toUpperCase()}
+      {icon ? <ServiceImage src={icon} alt="" loading="lazy" /> : ([...(name ?? '')][0] ?? '?').toUpperCase()}
     </span>
   );
 }

@@ -8,6 +8,7 @@ import { useKeyboardNav } from './useKeyboardNav';
 import { globalQuery, itemPath, readHistory, switcherItems, withQuery, writeHistory, type SwitcherItem } from './switcherModel';
 import { isEmptyResult, quickSearch, type QuickSearchResult } from './quickSearch';
 import './keyboard.css';
+import { ServiceImage } from '../../core/session/ServiceImage';
 
 interface Props {
   onClose: () => void;
@@ -196,7 +197,7 @@ function searchRows(found: QuickSearchResult | null): Row[] {
         <div className="qn-kb-stack">
           {i === 0 && heading('Utilisateurs')}
           <span className="qn-kb-row">
-            {u.avatar ? <img src={u.avatar} alt="" className="qn-kb-avatar" /> : <span className="qn-kb-avatar">{(u.username[0] ?? '?').toUpperCase()}</span>}
+            {u.avatar ? <ServiceImage src={u.avatar} alt="" className="qn-kb-avatar" /> : <span className="qn-kb-avatar">{(u.username[0] ?? '?').toUpperCase()}</span>}
             <span className="qn-kb-label">{u.username}</span>
           </span>
         </div>

@@ -2,8 +2,7 @@ import { useState } from 'react';
 import toast from 'react-hot-toast';
 import client, { errorText } from '../../core/session/client';
 import { useAuthStore, type User } from '../../core/session/authStore';
-import { useMediaSrc } from '../../core/session/media';
-import { Avatar } from '../../shared/Avatar';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { PasswordInput } from './PasswordInput';
 import './account.css';
 
@@ -90,13 +89,12 @@ function UsernameCard({ user }: { user: User }) {
 
 export default function AccountSection() {
   const user = useAuthStore((s) => s.user);
-  const avatar = useMediaSrc(user?.avatar);
   if (!user) return null;
   return (
     <div className="qn-acc">
       <h2>Mon compte</h2>
       <div className="qn-acc-card qn-acc-header">
-        <Avatar name={user.username} src={avatar} size={64} />
+        <Avatar name={user.username} src={user.avatar} size={64} />
         <div>
           <strong>{user.username}</strong> <span className="qn-acc-tag" data-sensitive="blur">#{user.discriminator || '0000'}</span>
           <p className="qn-acc-muted" data-sensitive="blur">{user.email}</p>

@@ -3,8 +3,8 @@ import toast from 'react-hot-toast';
 import { Camera, X } from 'lucide-react';
 import client, { errorText } from '../../core/session/client';
 import { useAuthStore, type User } from '../../core/session/authStore';
-import { useMediaSrc } from '../../core/session/media';
-import { Avatar } from '../../shared/Avatar';
+import { mediaBackground, useMediaSrc } from '../../core/session/media';
+import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { todayIso } from './accountFormat';
 import { codePoints, cutCodePoints } from './accountModel';
 import './account.css';
@@ -24,7 +24,6 @@ function Pictures({ user }: { user: User }) {
   const bannerInput = useRef<HTMLInputElement>(null);
   const avatarInput = useRef<HTMLInputElement>(null);
   const banner = useMediaSrc(str(user.banner) || null);
-  const avatar = useMediaSrc(user.avatar);
   const updateMe = useAuthStore((s) => s.updateMe);
 
   const chosen = async (kind: 'avatar' | 'banner', input: HTMLInputElement) => {
@@ -52,7 +51,7 @@ function Pictures({ user }: { user: User }) {
   return (
     <section className="qn-acc-card" aria-label="Images du profil">
       <h3>Bannière de profil</h3>
-      <div className="qn-acc-banner" style={banner ? { backgroundImage: `url("${banner}")` } : undefined}>
+      <div className="qn-acc-banner" style={mediaBackground(banner)}>
         <button type="button" className="qn-acc-banner-pick" aria-label={user.banner ? 'Changer la bannière' : undefined} onClick={() => bannerInput.current?.click()}>
           {!user.banner && 'Cliquer pour ajouter une bannière'}
         </button>
@@ -65,7 +64,7 @@ function Pictures({ user }: { user: User }) {
       <p className="qn-acc-muted">PNG, JPG, GIF ou WEBP · max 10 MB</p>
       <input ref={bannerInput} type="file" accept={IMAGE_TYPES} hidden data-testid="banner-file" onChange={(e) => void chosen('banner', e.currentTarget)} />
       <div className="qn-acc-row">
-        <Avatar name={user.username} src={avatar} size={72} />
+        <Avatar name={user.username} src={user.avatar} size={72} />
         <button type="button" aria-label="Changer l'avatar" onClick={() => avatarInput.current?.click()}>
           <Camera size={16} aria-hidden="true" />
         </button>

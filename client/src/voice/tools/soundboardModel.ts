@@ -1,3 +1,5 @@
+import { openMedia } from '../../core/session/media';
+
 export interface Sound {
   id: string;
   name: string;
@@ -38,12 +40,19 @@ export const nameFromFile = (filename: string) => filename.replace(/\.[^.]*$/, '
 
 export const durationText = (seconds: number | null | undefined) => (typeof seconds === 'number' && Number.isFinite(seconds) ? `${seconds.toFixed(1)}s` : null);
 
-/** Plays a sound at the given volume (0–100); failures are ignored. */
+/** Plays a sound at the given volume (0–100); failures are ignored. The file loads the way stored files must. */
 export function playSound(url: string, volume: number): HTMLAudioElement | null {
   try {
-    const audio = new Audio(url);
+    const audio = new Audio();
     audio.volume = Math.min(1, Math.max(0, volume / 100));
-    void audio.play()?.catch(() => {});
+    openMedia(url)
+      .then(({ src, done }) => {
+        audio.addEventListener('ended', done, { once: true });
+        audio.addEventListener('error', done, { once: true });
+        audio.src = src;
+        return audio.play()?.catch(done);
+      })
+      .catch(() => {});
     return audio;
   } catch {
     return null;
