@@ -135,10 +135,10 @@ describe('the conversation page with the encrypted view', () => {
     expect(await within(dialog).findByText('✅ Vous avez vérifié la clé de bob.')).toBeInTheDocument();
     expect(within(dialog).getByRole('button', { name: 'Retirer la vérification' })).toBeInTheDocument();
     expect(within(page).getByText('Clé vérifiée')).toBeInTheDocument();
-    await user.keyboard('{Escape}');
-    // the mark holds across activations for the same key
+    // turned off and on with the number open: the mark holds for the same key, and the number does not pop up again
     await toggle();
     expect(await within(page).findByText('Clé vérifiée')).toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
 
     // the verified key changes: the warning says so, the mark is gone, and the new number can be verified from it
     keys.bob = await freshKey();
