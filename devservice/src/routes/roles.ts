@@ -56,6 +56,31 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     return reply.status(201).send(roleView(role));
   });
 
+  /** New ranks: `role_ids` from highest to lowest take the positions they already hold among themselves, all below the caller. */
+  app.patch('/servers/:id/roles/reorder', async (req) => {
+    const { user, server } = managing(req, PERM.MANAGE_ROLES);
+    const ids = bodyOf(req).role_ids;
+    if (!Array.isArray(ids) || ids.length === 0) throw fail(400, 'Liste de rôles requise');
+    const wanted = ids.map(String);
+    if (new Set(wanted).size !== wanted.length) throw fail(400, 'Rôle en double');
+    const roles = wanted.map((id) => {
+      const role = com().roles.get(id);
+      if (!role || role.server_id !== server.id) throw fail(400, 'Rôle introuvable');
+      if (role.is_everyone) throw fail(400, 'Le rôle @everyone reste en dernier');
+      requireAbove(st(), server.id, user.id, role.position);
+      return role;
+    });
+    const slots = roles.map((r) => r.position).sort((a, b) => b - a);
+    roles.forEach((role, i) => {
+      const position = slots[i]!;
+      if (role.position === position) return;
+      recordAudit(st(), server.id, user.id, 'ROLE_UPDATE', { target_id: role.id, target_name: role.name, details: changedFields(role, { position }) });
+      role.position = position;
+      toMembers(server.id, { type: 'ROLE_UPDATE', server_id: server.id, role: roleView(role) });
+    });
+    return rolesOf(st(), server.id).map(roleView);
+  });
+
   app.patch('/servers/:id/roles/:roleId', async (req) => {
     const { user, server } = managing(req, PERM.MANAGE_ROLES);
     const role = roleOf(server.id, params(req).roleId!);
@@ -106,7 +131,10 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
       });
   });
 
-  /** Giving or taking a role: MANAGE_ROLES or MANAGE_ROLES_BELOW, on a role and a member ranked below the caller. */
+  /**
+   * Giving or taking a role: MANAGE_ROLES or MANAGE_ROLES_BELOW, on a role and a member ranked below the caller.
+   * Giving also needs every right the role carries, and only the owner or an administrator gives a role to themselves.
+   */
   const memberRole = (req: FastifyRequest, give: boolean) => {
     const user = currentUser(ctx, req);
     const { sid, userId, roleId } = params(req) as { sid: string; userId: string; roleId: string };
@@ -119,6 +147,10 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     requireAbove(st(), server.id, user.id, role.position);
     if (userId !== user.id) requireOutranks(st(), server.id, user.id, userId);
     const has = member.role_ids.includes(role.id);
+    if (give && !has) {
+      if (userId === user.id && !can(st(), server.id, user.id, PERM.ADMINISTRATOR)) throw fail(403, 'Vous ne pouvez pas vous attribuer un rôle vous-même');
+      requireOwnBits(st(), server.id, user.id, 0, role.permissions);
+    }
     if (give && !has) member.role_ids = [...member.role_ids, role.id];
     if (!give && has) member.role_ids = member.role_ids.filter((id) => id !== role.id);
     if (give !== has) {

@@ -111,6 +111,57 @@ describe('escalation', () => {
     expect((await s.dave('PUT', `/servers/1/members/2/roles/${low.id}`)).status).toBe(403);
   });
 
+  test.each([
+    ['bob himself, a role carrying rights he lacks', '2', ADMINISTRATOR, 'Vous ne pouvez pas vous attribuer un rôle vous-même'],
+    ['bob himself, even a role without rights', '2', 0, 'Vous ne pouvez pas vous attribuer un rôle vous-même'],
+    ['dave, a role carrying a right bob lacks', 'dave', KICK_MEMBERS, 'Vous ne pouvez pas accorder une permission que vous n’avez pas'],
+    ['dave, every right', 'dave', 2 ** 53 - 1, 'Vous ne pouvez pas accorder une permission que vous n’avez pas'],
+  ])('MANAGE_ROLES_BELOW gives no escalation: bob gives %s', async (_what, to, bits, error) => {
+    const s = await withMember();
+    await roleWith(s, 'Chef', MANAGE_ROLES_BELOW | MANAGE_MESSAGES, '2');
+    // alice's new role lands below bob's
+    const role = await roleWith(s, 'Tout', bits);
+    const target = to === 'dave' ? s.daveId : to;
+    expect(await s.bob('PUT', `/servers/1/members/${target}/roles/${role.id}`)).toEqual({ status: 403, json: { error } });
+    expect(s.ctx.state.community.members.get('1')!.get(target)!.role_ids).not.toContain(role.id);
+    // a role whose rights he holds goes to dave; the owner and administrators may give themselves roles
+    const fine = await roleWith(s, 'Modéré', MANAGE_MESSAGES);
+    expect((await s.bob('PUT', `/servers/1/members/${s.daveId}/roles/${fine.id}`)).status).toBe(204);
+    expect((await s.alice('PUT', `/servers/1/members/1/roles/${role.id}`)).status).toBe(204);
+  });
+
+  test('an administrator may give themselves a lower role', async () => {
+    const s = await withMember();
+    await roleWith(s, 'Admin', ADMINISTRATOR, '2');
+    const low = await roleWith(s, 'Bas', KICK_MEMBERS);
+    expect((await s.bob('PUT', `/servers/1/members/2/roles/${low.id}`)).status).toBe(204);
+  });
+
+  test('roles are reordered below the caller only, among the positions the listed roles hold', async () => {
+    const s = await withMember();
+    const events = recordEvents();
+    const a = await roleWith(s, 'A', 0);
+    const b = await roleWith(s, 'B', 0);
+    // B 1, A 2, Modérateur 3
+    const names = async () => ((await s.alice('GET', '/servers/1/roles')).json as { name: string }[]).map((r) => r.name);
+    expect(await names()).toEqual(['Modérateur', 'A', 'B', '@everyone']);
+    const moved = await s.alice('PATCH', '/servers/1/roles/reorder', { role_ids: [b.id, '3', a.id] });
+    expect(moved.status).toBe(200);
+    expect((moved.json as { name: string; position: number }[]).map((r) => [r.name, r.position])).toEqual([['B', 3], ['Modérateur', 2], ['A', 1], ['@everyone', 0]]);
+    expect(await names()).toEqual(['B', 'Modérateur', 'A', '@everyone']);
+    expect(events.filter((d) => d.event.type === 'ROLE_UPDATE').length).toBeGreaterThanOrEqual(3);
+    // bob manages roles with "Chef" (now on top of his): he moves what ranks below it, never above it nor @everyone
+    const chef = await roleWith(s, 'Chef', MANAGE_ROLES, '2');
+    expect((await s.alice('PATCH', '/servers/1/roles/reorder', { role_ids: [chef.id, b.id] })).status).toBe(200);
+    expect((await s.bob('PATCH', '/servers/1/roles/reorder', { role_ids: [a.id, '3'] })).status).toBe(200);
+    expect((await s.bob('PATCH', '/servers/1/roles/reorder', { role_ids: [a.id, chef.id] })).json.error).toBe('Ce rôle est au-dessus du vôtre');
+    const everyone = (await s.alice('GET', '/servers/1/roles')).json.find((r: { is_everyone: boolean }) => r.is_everyone);
+    for (const body of [{ role_ids: [] }, { role_ids: [a.id, a.id] }, { role_ids: [everyone.id, a.id] }, { role_ids: ['999'] }, {}]) {
+      expect((await s.alice('PATCH', '/servers/1/roles/reorder', body)).status).toBe(400);
+    }
+    expect((await s.dave('PATCH', '/servers/1/roles/reorder', { role_ids: [a.id] })).status).toBe(403);
+  });
+
   test('kicking needs a higher rank than the target', async () => {
     const s = await withMember();
     await roleWith(s, 'Videur', KICK_MEMBERS, s.daveId);
