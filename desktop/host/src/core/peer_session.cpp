@@ -91,6 +91,74 @@ std::string percent_encode(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// "<kind> <port> <proto> <fmt>…", single spaces.
+std::optional<MediaKind> section_kind(std::string_view value) {
+  std::vector<std::string_view> fields;
+  size_t pos = 0;
+  while (true) {
+    const auto space = value.find(' ', pos);
+    fields.push_back(value.substr(pos, space == std::string_view::npos ? std::string_view::npos : space - pos));
+    if (fields.back().empty()) return std::nullopt;
+    if (space == std::string_view::npos) break;
+    pos = space + 1;
+  }
+  if (fields.size() < 4) return std::nullopt;
+  if (fields[0] == "audio") return MediaKind::Audio;
+  if (fields[0] == "video") return MediaKind::Video;
+  if (fields[0] == "application") return MediaKind::Application;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Checked<std::vector<MediaKind>> media_sections(std::string_view sdp) {
+  using R = Checked<std::vector<MediaKind>>;
+  if (sdp.size() > kMaxSdpBytes) return R::refuse("SDP too large");
+  std::vector<MediaKind> kinds;
+  std::optional<bool> crlf;  // set by the first line end
+  size_t pos = 0;
+  while (pos < sdp.size()) {
+    const auto end = sdp.find('\n', pos);
+    std::string_view line = sdp.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    if (end != std::string_view::npos) {
+      const bool cr = line.ends_with('\r');
+      if (cr) line.remove_suffix(1);
+      if (crlf && *crlf != cr) return R::refuse("SDP mixes CRLF and LF line ends");
+      crlf = cr;
+    }
+    if (line.find('\r') != std::string_view::npos) return R::refuse("SDP has a bare carriage return");
+    // The engine's parser skips leading white space and blank lines: such lines are refused here.
+    if (line.size() < 2 || line[0] < 'a' || line[0] > 'z' || line[1] != '=')
+      return R::refuse("SDP line is not <type>=<value>");
+    if (line[0] == 'm') {
+      if (kinds.size() == kMaxMediaSections)
+        return R::refuse("SDP has more than " + std::to_string(kMaxMediaSections) + " media sections");
+      const auto kind = section_kind(line.substr(2));
+      if (!kind)
+        return R::refuse("SDP media section " + std::to_string(kinds.size() + 1) +
+                         " is not an audio, video or application section");
+      kinds.push_back(*kind);
+    }
+    pos = end == std::string_view::npos ? sdp.size() : end + 1;
+  }
+  if (kinds.empty()) return R::refuse("SDP has no media section");
+  return R::ok(std::move(kinds));
+}
+
+std::string check_incoming_caps(const RtpCaps& caps) {
+  if (caps.name != "application/x-rtp") return "not an RTP stream";
+  if (!caps.media) return "the stream names no media kind";
+  if (*caps.media != "audio") return "not an audio stream";
+  if (!caps.encoding_name) return "the stream names no codec";
+  std::string codec = *caps.encoding_name;
+  std::transform(codec.begin(), codec.end(), codec.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (codec != "OPUS") return "not an Opus stream";
+  if (caps.clock_rate != 48000) return "Opus without its 48 kHz clock rate";
+  return {};
+}
+
 Checked<std::string> ice_uri(std::string_view url, const std::optional<std::string>& username,
                              const std::optional<std::string>& credential) {
   using R = Checked<std::string>;
@@ -228,6 +296,8 @@ Checked<Description> parse_description(const json& args, bool local) {
     return local ? R::ok(std::move(d)) : R::refuse("sdp is required");
   if (!sdp->is_string()) return R::refuse("sdp must be a string");
   if (auto why = check_sdp_text(sdp->get_ref<const std::string&>()); !why.empty()) return R::refuse(why);
+  if (const auto sections = media_sections(sdp->get_ref<const std::string&>()); !sections)
+    return R::refuse(sections.error);
   d.sdp = sdp->get<std::string>();
   return R::ok(std::move(d));
 }

@@ -14,6 +14,7 @@ namespace qn::voice {
 
 inline constexpr size_t kMaxPeers = 25;
 inline constexpr size_t kMaxSdpBytes = 64 * 1024;
+inline constexpr size_t kMaxMediaSections = 4;  // webrtcbin makes a transceiver and an ICE stream for each
 inline constexpr size_t kMaxCandidateBytes = 1024;
 inline constexpr size_t kMaxRemoteCandidates = 200;
 inline constexpr size_t kMaxIceServers = 8;
@@ -83,9 +84,29 @@ Checked<std::string> parse_output_device(const nlohmann::json& args);
 // Empty when `sdp` is acceptable text: at most kMaxSdpBytes, UTF-8, CRLF or LF line ends, no other
 // control character than tab, starting with "v=0".
 std::string check_sdp_text(std::string_view sdp);
+enum class MediaKind { Audio, Video, Application };
+
+// The kind of each media section of an SDP, in order, or why the SDP is refused. Strict, so that
+// no line the media engine's parser reads as a section slips past: every line ends the same way
+// (all CRLF or all LF), every line is "<lower-case letter>=<value>", a section line is
+// "m=<kind> <port> <proto> <fmt>…" with single spaces, the kind is audio, video or application,
+// and there are 1 to kMaxMediaSections sections.
+Checked<std::vector<MediaKind>> media_sections(std::string_view sdp);
+
 // One ICE server URL with its credentials, mapped for the media engine; a reason when refused.
 Checked<std::string> ice_uri(std::string_view url, const std::optional<std::string>& username,
                              const std::optional<std::string>& credential);
+// The facts of a remote stream's caps the host decides on; absent when the caps lack the field
+// or hold it with another type.
+struct RtpCaps {
+  std::string name;  // of the caps' only structure; empty when the caps are not one fixed structure
+  std::optional<std::string> media, encoding_name;
+  std::optional<int> clock_rate;
+};
+// Empty when a remote stream is Opus audio (RTP), the only thing the host plays; otherwise why
+// it is left unplayed.
+std::string check_incoming_caps(const RtpCaps& caps);
+
 // Percent-encodes everything but RFC 3986 unreserved characters.
 std::string percent_encode(std::string_view s);
 // Strict standard base64 (padding required, no white space).

@@ -12,6 +12,7 @@
 
 #include "core/peer_session.hpp"
 #include "platform/gst_ptr.hpp"  // first: it asks for webrtcbin's unstable API
+#include "platform/media_chain.hpp"
 
 namespace qn {
 namespace {
@@ -126,7 +127,7 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
   bool deafened = false;
   std::string output_device;
   FrameRateLimiter limiter;
-  std::uint64_t frames_in = 0, frames_dropped = 0;
+  std::uint64_t frames_in = 0, frames_dropped = 0, streams_refused = 0;
   bool warned_rate = false;
   std::shared_ptr<Latencies> latencies = std::make_shared<Latencies>();
   SourceGuard levels_timer;
@@ -295,18 +296,29 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
     });
   }
 
+  // The rest of the call goes on without this stream.
+  static void leave_unplayed(const PeerRef& ref, GstPad* pad, const std::string& track, const std::string& why) {
+    discard_stream(pad);
+    on_peer(ref, [why, track](Impl& self, Peer& p) {
+      ++self.streams_refused;
+      g_message("voice: peer %s: remote stream %s not played: %s", p.id.c_str(), track.c_str(), why.c_str());
+    });
+  }
+
   // Builds the playing branch right here, as the pad must be linked before data flows; only the
-  // page's side of it waits for the main thread.
+  // page's side of it waits for the main thread. Anything but Opus audio is left unplayed.
   static void on_pad_added(GstElement* webrtc, GstPad* pad, gpointer data) {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC) return;
     auto& ref = *static_cast<PeerRef*>(data);
     auto impl = ref.impl.lock();
     if (!impl) return;
+    GCharPtr name(gst_pad_get_name(pad));
+    const std::string track = name ? name.get() : "";
+    if (auto why = check_incoming_caps(rtp_caps_of(pad)); !why.empty()) return leave_unplayed(ref, pad, track, why);
     ElementPtr volume, sink;
     try {
       auto parent = ObjectPtr<GstObject>::adopt(gst_object_get_parent(GST_OBJECT(webrtc)));
       if (!parent) return;
-      GstBin* bin = GST_BIN(parent.get());
       auto depay = make("rtpopusdepay"), decoder = make("opusdec"), convert = make("audioconvert"),
            resample = make("audioresample"), level = make("level");
       volume = make("volume");
@@ -329,29 +341,20 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
           sink = make("autoaudiosink");
         }
       }
-      GstElement* chain[] = {depay.get(), decoder.get(), convert.get(), resample.get(),
-                             level.get(), volume.get(),  sink.get()};
-      for (GstElement* e : chain) gst_bin_add(bin, e);
-      if (!gst_element_link_many(depay.get(), decoder.get(), convert.get(), resample.get(), level.get(), volume.get(),
-                                 sink.get(), nullptr))
-        throw std::runtime_error("cannot link the playing branch");
-      for (GstElement* e : chain) gst_element_sync_state_with_parent(e);
-      auto sinkpad = PadPtr::adopt(gst_element_get_static_pad(depay.get(), "sink"));
-      if (gst_pad_link(pad, sinkpad.get()) != GST_PAD_LINK_OK) throw std::runtime_error("cannot link the remote pad");
+      if (auto why = attach_chain(GST_BIN(parent.get()), pad, {depay, decoder, convert, resample, level, volume, sink});
+          !why.empty())
+        throw std::runtime_error(why);
     } catch (const std::exception& e) {
-      g_warning("voice: %s", e.what());
-      return;
+      return leave_unplayed(ref, pad, track, e.what());  // nothing of the branch is left
     }
-    GCharPtr name(gst_pad_get_name(pad));
-    on_peer(ref,
-            [volume = std::move(volume), sink = std::move(sink), track = std::string(name.get())](Impl& self, Peer& p) {
-              p.volume = volume;
-              p.sink = sink;
-              p.has_track = true;
-              self.apply_output(p);
-              self.start_levels();
-              self.emit({{"kind", "voice.track"}, {"id", p.id}, {"track_id", p.id + "-" + track}});
-            });
+    on_peer(ref, [volume = std::move(volume), sink = std::move(sink), track](Impl& self, Peer& p) {
+      p.volume = volume;
+      p.sink = sink;
+      p.has_track = true;
+      self.apply_output(p);
+      self.start_levels();
+      self.emit({{"kind", "voice.track"}, {"id", p.id}, {"track_id", p.id + "-" + track}});
+    });
   }
 
   static GstPadProbeReturn on_encoded(GstPad*, GstPadProbeInfo* info, gpointer data) {
@@ -771,6 +774,7 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
                     {{"peers", peers.size()},
                      {"frames_in", frames_in},
                      {"frames_dropped", frames_dropped},
+                     {"streams_refused", streams_refused},
                      {"mark_latencies_ms", json(latencies->ms)}}});
     }
     if (name == "peer_close") {
@@ -889,5 +893,15 @@ void MediaPeers::call(const std::string& op, const nlohmann::json& args, Reply r
 void MediaPeers::close_all() { impl_->close_all(); }
 
 size_t MediaPeers::live_peers() const { return impl_->peers.size(); }
+
+size_t MediaPeers::pipeline_elements(std::string_view id) const {
+  const auto it = impl_->peers.find(id);
+  if (it == impl_->peers.end() || !it->second->pipeline) return 0;
+  GstBin* bin = GST_BIN(it->second->pipeline.get());
+  GST_OBJECT_LOCK(bin);  // streaming threads add playing branches
+  const size_t n = static_cast<size_t>(bin->numchildren);
+  GST_OBJECT_UNLOCK(bin);
+  return n;
+}
 
 }  // namespace qn

@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qn {
@@ -36,6 +37,8 @@ class MediaPeers {
   // Closes every peer without events (reload, sign-out, exit).
   void close_all();
   size_t live_peers() const;
+  // Elements at the top of a peer's pipeline; 0 for an unknown peer.
+  size_t pipeline_elements(std::string_view id) const;
 
  private:
   struct Impl;

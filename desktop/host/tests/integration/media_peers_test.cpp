@@ -10,8 +10,11 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/gst_ptr.hpp"
 
 namespace qn {
 namespace {
@@ -166,6 +169,100 @@ json carry_sine(Page& a, Page& b, const std::string& b_id) {
   return stats;
 }
 
+// What a browser with a camera sends and the host never builds: VP8 video, and Opus audio when
+// asked, from a webrtcbin of the test's own.
+class Sender {
+ public:
+  explicit Sender(bool with_audio) : pipeline_(ElementPtr::sink(gst_pipeline_new(nullptr))) {
+    auto webrtc = ElementPtr::sink(gst_element_factory_make("webrtcbin", nullptr));
+    webrtc_ = webrtc.get();
+    gst_util_set_object_arg(G_OBJECT(webrtc_), "bundle-policy", "max-bundle");
+    gst_bin_add(GST_BIN(pipeline_.get()), webrtc_);
+    add_branch({"videotestsrc", "capsfilter", "vp8enc", "rtpvp8pay"},
+               "application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000");
+    if (with_audio)
+      add_branch({"audiotestsrc", "opusenc", "rtpopuspay"},
+                 "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000,"
+                 "encoding-params=(string)2");
+    g_signal_connect(webrtc_, "on-ice-candidate", G_CALLBACK(on_candidate), this);
+    EXPECT_NE(gst_element_set_state(pipeline_.get(), GST_STATE_PLAYING), GST_STATE_CHANGE_FAILURE);
+  }
+  ~Sender() { gst_element_set_state(pipeline_.get(), GST_STATE_NULL); }
+
+  std::string offer() {
+    const auto reply = settle("create-offer", nullptr);
+    GstWebRTCSessionDescription* raw = nullptr;
+    EXPECT_TRUE(reply && gst_structure_get(reply.get(), "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &raw, nullptr));
+    if (!raw) return {};
+    const SessionDescriptionPtr offer(raw);
+    settle("set-local-description", offer.get());
+    return GCharPtr(gst_sdp_message_as_text(offer->sdp)).get();
+  }
+  void answer(const std::string& sdp) {
+    GstSDPMessage* raw = nullptr;
+    gst_sdp_message_new(&raw);
+    gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(sdp.data()), sdp.size(), raw);
+    const SessionDescriptionPtr answer(gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, raw));
+    settle("set-remote-description", answer.get());
+  }
+  void add_candidate(unsigned mline, const std::string& candidate) {
+    g_signal_emit_by_name(webrtc_, "add-ice-candidate", mline, candidate.c_str());
+  }
+  // Candidates gathered since the last call.
+  std::vector<std::pair<unsigned, std::string>> take_candidates() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(candidates_, {});
+  }
+
+ private:
+  void add_branch(std::vector<const char*> factories, const char* rtp_caps) {
+    std::vector<ElementPtr> chain;
+    for (const char* f : factories) {
+      chain.push_back(ElementPtr::sink(gst_element_factory_make(f, nullptr)));
+      ASSERT_TRUE(chain.back()) << f;
+      gst_bin_add(GST_BIN(pipeline_.get()), chain.back().get());
+    }
+    g_object_set(chain.front().get(), "is-live", TRUE, nullptr);
+    if (factories[0] == std::string("videotestsrc")) {
+      const CapsPtr small(gst_caps_from_string("video/x-raw,width=160,height=120,framerate=15/1"));
+      g_object_set(chain[1].get(), "caps", small.get(), nullptr);
+      g_object_set(chain[2].get(), "deadline", static_cast<gint64>(1), "cpu-used", 8, nullptr);
+    }
+    for (size_t i = 1; i < chain.size(); ++i) ASSERT_TRUE(gst_element_link(chain[i - 1].get(), chain[i].get()));
+    const auto sinkpad = PadPtr::adopt(gst_element_request_pad_simple(webrtc_, "sink_%u"));
+    const auto paysrc = PadPtr::adopt(gst_element_get_static_pad(chain.back().get(), "src"));
+    ASSERT_EQ(gst_pad_link(paysrc.get(), sinkpad.get()), GST_PAD_LINK_OK);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(sinkpad.get(), "transceiver", &transceiver, nullptr);
+    ASSERT_TRUE(transceiver);
+    const CapsPtr caps(gst_caps_from_string(rtp_caps));
+    g_object_set(transceiver, "codec-preferences", caps.get(), "direction",
+                 GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, nullptr);
+    gst_object_unref(transceiver);
+  }
+  // Emits a promise-taking action and waits for its reply; webrtcbin works on its own thread.
+  StructurePtr settle(const char* action, GstWebRTCSessionDescription* desc) {
+    const PromisePtr promise(gst_promise_new());
+    if (desc)
+      g_signal_emit_by_name(webrtc_, action, desc, promise.get());
+    else
+      g_signal_emit_by_name(webrtc_, action, nullptr, promise.get());
+    EXPECT_EQ(gst_promise_wait(promise.get()), GST_PROMISE_RESULT_REPLIED) << action;
+    const GstStructure* reply = gst_promise_get_reply(promise.get());
+    return StructurePtr(reply ? gst_structure_copy(reply) : nullptr);
+  }
+  static void on_candidate(GstElement*, guint mline, gchar* candidate, gpointer self) {
+    auto& s = *static_cast<Sender*>(self);
+    std::lock_guard lock(s.mutex_);
+    s.candidates_.emplace_back(mline, candidate);
+  }
+
+  ElementPtr pipeline_;
+  GstElement* webrtc_ = nullptr;  // owned by the pipeline
+  std::mutex mutex_;
+  std::vector<std::pair<unsigned, std::string>> candidates_;
+};
+
 class MediaPeersTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -259,18 +356,70 @@ TEST_F(MediaPeersTest, GlareResolvedByRollingBackTheLocalOffer) {
   }
 }
 
+// Video reaches the host's peer from a browser with a camera: nothing is built for it, the call
+// goes on, and audio alongside it is still played.
+TEST_F(MediaPeersTest, VideoFromABrowserIsLeftUnplayed) {
+  for (const bool with_audio : {false, true}) {
+    SCOPED_TRACE(with_audio ? "video and audio" : "video only");
+    Page b;
+    Sender sender(with_audio);
+    const std::string id = b.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
+    const size_t built = b.peers.pipeline_elements(id);
+    ASSERT_GT(built, 1u);
+    b.ok("voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", sender.offer()}});
+    const json answer = b.ok("voice.create_answer", {{"id", id}});
+    b.ok("voice.set_local_description", {{"id", id}, {"type", "answer"}, {"sdp", answer["sdp"]}});
+    sender.answer(answer["sdp"]);
+
+    size_t seen = 0;
+    auto relay = [&] {
+      for (const auto& [mline, candidate] : sender.take_candidates())
+        b.ok("voice.add_ice_candidate", {{"id", id}, {"candidate", candidate}, {"sdp_mline_index", mline}});
+      for (; seen < b.events.size(); ++seen)
+        if (b.events[seen]["kind"] == "voice.ice_candidate")
+          sender.add_candidate(b.events[seen]["sdp_mline_index"], b.events[seen]["candidate"]);
+    };
+    auto received = [&] { return b.ok("voice.get_stats", {{"id", id}})["inbound"]["packets_received"].get<size_t>(); };
+    ASSERT_TRUE(pump_until([&] {
+      relay();
+      return b.ok("voice.get_stats", json::object())["streams_refused"] == 1 &&
+             b.of_kind("voice.track").size() == (with_audio ? 1u : 0u);
+    })) << "the video stream never reached the peer";
+    // Video keeps coming after the refusal: a stream left unlinked would have failed the pipeline
+    // at its first buffer.
+    const size_t at_refusal = received();
+    EXPECT_TRUE(pump_until([&] {
+      relay();
+      return received() > at_refusal + 40;
+    }));
+
+    EXPECT_TRUE(b.of_kind("voice.closed").empty());
+    EXPECT_EQ(b.peers.live_peers(), 1u);
+    EXPECT_EQ(b.ok("voice.get_stats", {{"id", id}})["connection_state"], "connected");
+    EXPECT_EQ(b.ok("voice.get_stats", json::object())["streams_refused"], 1);
+    EXPECT_EQ(b.of_kind("voice.track").size(), with_audio ? 1u : 0u);
+    // Only the audio branch was added, ending in the page's sink; nothing for the video.
+    EXPECT_EQ(b.peers.pipeline_elements(id), built + (with_audio ? 7 : 0));
+  }
+}
+
 TEST_F(MediaPeersTest, MalformedInputIsRefusedAndThePeerStillWorks) {
   Page a, b;
   const std::string id = a.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
   const std::string other = b.ok("voice.peer_create", {{"audio", "sendrecv"}})["id"];
   const json offer = b.ok("voice.create_offer", {{"id", other}});
   const std::string cand = "candidate:1 1 udp 2122260223 127.0.0.1 9 typ host";
+  std::string five_sections = offer["sdp"];
+  for (int i = 0; i < 4; ++i) five_sections += "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:v" + std::to_string(i) + "\r\n";
   const struct {
     const char* op;
     json args;
   } refused[] = {
       {"voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", "v=0\r\n" + std::string(70000, 'a')}}},
       {"voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", "v=0\r\ns=x\r\n"}}},  // no media
+      {"voice.set_remote_description",
+       {{"id", id}, {"type", "offer"}, {"sdp", offer["sdp"].get<std::string>() + "m=text 9 RTP/AVP 98\r\n"}}},
+      {"voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", five_sections}}},
       {"voice.set_remote_description", {{"id", id}, {"type", "offer"}, {"sdp", std::string("v=0\r\n\0\r\n", 8)}}},
       {"voice.set_remote_description", {{"id", id}, {"type", "answer"}, {"sdp", offer["sdp"]}}},  // no local offer
       {"voice.add_ice_candidate", {{"id", id}, {"candidate", cand}, {"sdp_mline_index", 0}}},     // before any remote

@@ -114,6 +114,122 @@ TEST(CheckSdpText, RefusesWhatIsNotSdpText) {
   for (const auto& c : cases) EXPECT_EQ(check_sdp_text(c.sdp).empty(), c.ok) << c.sdp.substr(0, 40);
 }
 
+// An SDP with the given section lines, each followed by its mid.
+std::string sdp_of(const std::vector<std::string>& sections, const std::string& eol = "\r\n") {
+  std::string out = "v=0" + eol + "o=- 1 2 IN IP4 127.0.0.1" + eol + "s=-" + eol + "t=0 0" + eol;
+  for (size_t i = 0; i < sections.size(); ++i) out += sections[i] + eol + "a=mid:" + std::to_string(i) + eol;
+  return out;
+}
+
+const std::string kAudio = "m=audio 9 UDP/TLS/RTP/SAVPF 111";
+const std::string kVideo = "m=video 9 UDP/TLS/RTP/SAVPF 96 97";
+const std::string kData = "m=application 9 UDP/DTLS/SCTP webrtc-datachannel";
+
+struct SectionsCase {
+  const char* name;
+  std::string sdp;
+  std::optional<std::vector<MediaKind>> kinds;  // none: refused
+};
+void PrintTo(const SectionsCase& c, std::ostream* os) { *os << c.name; }
+
+class MediaSections : public ::testing::TestWithParam<SectionsCase> {};
+
+TEST_P(MediaSections, CountsKindsAndRefusesTheRest) {
+  const auto& c = GetParam();
+  const auto got = media_sections(c.sdp);
+  if (!c.kinds) {
+    EXPECT_FALSE(got);
+    EXPECT_NE(got.error, "");
+  } else {
+    ASSERT_TRUE(got) << got.error;
+    EXPECT_EQ(*got, *c.kinds);
+  }
+}
+
+using K = MediaKind;
+const std::string kFourSections = sdp_of({kAudio, kVideo, kData, kVideo});
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MediaSections,
+    ::testing::Values(
+        SectionsCase{"none", sdp_of({}), std::nullopt},
+        SectionsCase{"one", sdp_of({kAudio}), std::vector{K::Audio}},
+        SectionsCase{"four", kFourSections, std::vector{K::Audio, K::Video, K::Application, K::Video}},
+        SectionsCase{"five", sdp_of({kAudio, kVideo, kData, kVideo, kAudio}), std::nullopt},
+        SectionsCase{"text", sdp_of({kAudio, "m=text 9 RTP/AVP 98"}), std::nullopt},
+        SectionsCase{"message", sdp_of({"m=message 9 TCP/MSRP *"}), std::nullopt},
+        SectionsCase{"unknown_kind", sdp_of({"m=hologram 9 RTP/AVP 96"}), std::nullopt},
+        SectionsCase{"kind_in_capitals", sdp_of({"m=Audio 9 RTP/AVP 0"}), std::nullopt},
+        SectionsCase{"no_kind", sdp_of({"m= 9 RTP/AVP 0"}), std::nullopt},
+        SectionsCase{"kind_alone", sdp_of({"m=audio"}), std::nullopt},
+        SectionsCase{"no_format", sdp_of({"m=audio 9 RTP/AVP"}), std::nullopt},
+        SectionsCase{"double_space", sdp_of({"m=audio  9 RTP/AVP 0"}), std::nullopt},
+        SectionsCase{"trailing_space", sdp_of({"m=audio 9 RTP/AVP 0 "}), std::nullopt},
+        SectionsCase{"tab_separated", sdp_of({"m=audio\t9 RTP/AVP 0"}), std::nullopt},
+        SectionsCase{"lf_only", sdp_of({kAudio, kVideo}, "\n"), std::vector{K::Audio, K::Video}},
+        SectionsCase{"last_line_unterminated", "v=0\r\ns=-\r\n" + kAudio, std::vector{K::Audio}},
+        SectionsCase{"crlf_then_lf", "v=0\r\ns=-\n" + kAudio + "\n", std::nullopt},
+        SectionsCase{"lf_then_crlf", "v=0\ns=-\r\n" + kAudio + "\r\n", std::nullopt},
+        // A fifth section hidden behind a bare CR, a leading space or a blank line: the engine's
+        // parser would read each of them as a section.
+        SectionsCase{"bare_cr_splits_a_line", kFourSections + "a=x\r" + kAudio + "\r\n", std::nullopt},
+        SectionsCase{"unterminated_cr", sdp_of({kAudio}) + "a=x\r", std::nullopt},
+        SectionsCase{"leading_space", kFourSections + " " + kAudio + "\r\n", std::nullopt},
+        SectionsCase{"leading_tab", sdp_of({"\t" + kAudio}), std::nullopt},
+        SectionsCase{"blank_line", "v=0\r\n\r\n" + kAudio + "\r\n", std::nullopt},
+        SectionsCase{"capital_type", sdp_of({"M=audio 9 RTP/AVP 0"}), std::nullopt},
+        SectionsCase{"not_type_value", sdp_of({kAudio}) + "garbage\r\n", std::nullopt},
+        SectionsCase{"section_text_inside_another_line", kFourSections + "a=note m=audio 9 RTP/AVP 0\r\n",
+                     std::vector{K::Audio, K::Video, K::Application, K::Video}},
+        SectionsCase{"at_the_size_limit",
+                     [] {
+                       std::string s = sdp_of({kAudio}) + "a=";
+                       return s + std::string(kMaxSdpBytes - s.size(), 'x');
+                     }(),
+                     std::vector{K::Audio}},
+        SectionsCase{"over_the_size_limit",
+                     [] {
+                       std::string s = sdp_of({kAudio}) + "a=";
+                       return s + std::string(kMaxSdpBytes - s.size() + 1, 'x');
+                     }(),
+                     std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CapsCase {
+  const char* name;
+  RtpCaps caps;
+  bool played;
+};
+void PrintTo(const CapsCase& c, std::ostream* os) { *os << c.name; }
+
+class IncomingCaps : public ::testing::TestWithParam<CapsCase> {};
+
+TEST_P(IncomingCaps, PlaysOpusAudioOnly) {
+  const auto why = check_incoming_caps(GetParam().caps);
+  EXPECT_EQ(why.empty(), GetParam().played) << why;
+}
+
+const std::string kRtp = "application/x-rtp";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IncomingCaps,
+    ::testing::Values(CapsCase{"opus", {kRtp, "audio", "OPUS", 48000}, true},
+                      CapsCase{"opus_lower_case", {kRtp, "audio", "opus", 48000}, true},
+                      CapsCase{"vp8_video", {kRtp, "video", "VP8", 90000}, false},
+                      CapsCase{"h264_video", {kRtp, "video", "H264", 90000}, false},
+                      CapsCase{"opus_named_video", {kRtp, "video", "OPUS", 48000}, false},
+                      CapsCase{"pcmu_audio", {kRtp, "audio", "PCMU", 8000}, false},
+                      CapsCase{"red_audio", {kRtp, "audio", "RED", 48000}, false},
+                      CapsCase{"opus_other_clock", {kRtp, "audio", "OPUS", 90000}, false},
+                      CapsCase{"no_media", {kRtp, std::nullopt, "OPUS", 48000}, false},
+                      CapsCase{"no_codec", {kRtp, "audio", std::nullopt, 48000}, false},
+                      CapsCase{"no_clock_rate", {kRtp, "audio", "OPUS", std::nullopt}, false},
+                      CapsCase{"media_in_capitals", {kRtp, "Audio", "OPUS", 48000}, false},
+                      CapsCase{"not_rtp", {"application/x-rtcp", "audio", "OPUS", 48000}, false},
+                      CapsCase{"no_fixed_caps", {"", "audio", "OPUS", 48000}, false},
+                      CapsCase{"nothing", {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ParseDescription, TypesAndSdpPerSide) {
   struct Case {
     json args;
@@ -132,6 +248,11 @@ TEST(ParseDescription, TypesAndSdpPerSide) {
       {{{"type", "answer"}, {"sdp", ""}}, true, true},
       {{{"type", "answer"}, {"sdp", "junk"}}, true, false},
       {{{"type", "offer"}, {"sdp", "v=0\r\n" + std::string(kMaxSdpBytes, 'a')}}, true, false},
+      // The section check applies to both sides, before the engine parses anything.
+      {{{"type", "offer"}, {"sdp", kSdp + "m=text 9 RTP/AVP 98\r\n"}}, false, false},
+      {{{"type", "offer"}, {"sdp", kSdp + "m=video 9 RTP/AVP 96\r\nm=video 9 RTP/AVP 96\r\nm=audio 9 RTP/AVP 0\r\n"}},
+       false, false},
+      {{{"type", "answer"}, {"sdp", "v=0\r\ns=-\r\n"}}, true, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(static_cast<bool>(parse_description(c.args, c.local)), c.ok) << c.args.dump().substr(0, 60) << c.local;
