@@ -1,10 +1,10 @@
 // Server administration: settings checks, secrets of bots and webhooks, bans, and the rank rule for roles.
 import { timingSafeEqual } from 'node:crypto';
-import { memberIds, membersOf, type BanRec, type Community, type RoleRec } from './community.js';
+import { memberIds, membersOf, type BanRec, type ChannelRec, type Community, type RoleRec } from './community.js';
 import { fail } from './errors.js';
 import { publish } from './events.js';
 import { newToken, sha256 } from './ids.js';
-import { permissionsOf, rankOf } from './access.js';
+import { channelPermissionsOf, permissionsOf, rankOf } from './access.js';
 import { ALL_PERMISSIONS } from './permissions.js';
 import { recordAudit, type Moderation } from './moderation.js';
 import type { Ids } from './ids.js';
@@ -73,6 +73,21 @@ export function requireOwnBits(state: Reader, serverId: string, actorId: string,
   if ((mine & 1n) !== 0n || mine === ALL_PERMISSIONS) return;
   const added = BigInt(next) & ~BigInt(before);
   if ((added & ~mine) !== 0n) throw fail(403, 'Vous ne pouvez pas accorder une permission que vous n’avez pas');
+}
+
+/** In a channel's override, what the actor adds to `allow` or lifts from `deny` must be theirs in that channel. */
+export function requireOwnChannelBits(
+  state: Reader,
+  ch: ChannelRec,
+  actorId: string,
+  before: { allow: number; deny: number } | undefined,
+  next: { allow: number; deny: number },
+): void {
+  const mine = channelPermissionsOf(state, ch.id, actorId);
+  if (mine === ALL_PERMISSIONS) return;
+  const added = BigInt(next.allow) & ~BigInt(before?.allow ?? 0);
+  const lifted = BigInt(before?.deny ?? 0) & ~BigInt(next.deny);
+  if (((added | lifted) & ~mine) !== 0n) throw fail(403, 'Vous ne pouvez pas accorder une permission que vous n’avez pas');
 }
 
 export function memberTagsOf(state: Reader, serverId: string, userId: string): Set<string> {

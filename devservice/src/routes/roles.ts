@@ -5,7 +5,7 @@ import { fail } from '../domain/errors.js';
 import { changedFields, recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM, readSet } from '../domain/permissions.js';
-import { dropRole, memberTagsOf, requireAbove, requireOutranks, requireOwnBits, roleView } from '../domain/serverAdmin.js';
+import { dropRole, memberTagsOf, requireAbove, requireOutranks, requireOwnBits, requireOwnChannelBits, roleView } from '../domain/serverAdmin.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
@@ -249,8 +249,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     const deny = readSet(b.deny);
     if (allow === undefined || deny === undefined) throw fail(400, 'Permissions invalides');
     if ((BigInt(allow) & BigInt(deny)) !== 0n) throw fail(400, 'Une permission ne peut pas être à la fois autorisée et refusée');
-    const before = overridesOf(ch.id).get(targetId);
-    requireOwnBits(st(), ch.server_id, user.id, before?.allow ?? 0, allow);
+    requireOwnChannelBits(st(), ch, user.id, overridesOf(ch.id).get(targetId), { allow, deny });
     const rec: OverrideRec = { target_id: targetId, target_type, allow, deny };
     overridesOf(ch.id).set(targetId, rec);
     toMembers(ch.server_id, { type: 'CHANNEL_PERMISSION_UPDATE', server_id: ch.server_id, channel_id: ch.id });
@@ -266,6 +265,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!o) throw fail(404, 'Override introuvable');
     if (o.target_type === 'role') requireAbove(st(), ch.server_id, user.id, roleOf(ch.server_id, targetId).position);
     else if (targetId !== user.id) requireOutranks(st(), ch.server_id, user.id, targetId);
+    requireOwnChannelBits(st(), ch, user.id, o, { allow: 0, deny: 0 });
     overridesOf(ch.id).delete(targetId);
     toMembers(ch.server_id, { type: 'CHANNEL_PERMISSION_UPDATE', server_id: ch.server_id, channel_id: ch.id });
     return reply.status(204).send();

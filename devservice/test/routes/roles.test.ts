@@ -7,6 +7,7 @@ const ADMINISTRATOR = 1;
 const KICK_MEMBERS = 4096;
 const MANAGE_ROLES_BELOW = 32768;
 const MANAGE_ROLES = 65536;
+const VIEW_CHANNEL = 262144;
 const SEND_MESSAGES = 1048576;
 const MANAGE_MESSAGES = 4194304;
 const SPEAK = 549755813888;
@@ -238,6 +239,28 @@ describe('channel overrides', () => {
     expect((await s.alice('PUT', `/channels/7/permissions/${foreign.id}`, { target_type: 'role', allow: 0, deny: 0 })).status).toBe(404);
     expect((await s.dave('PUT', '/channels/7/permissions/3', { target_type: 'role', allow: 0, deny: 0 })).status).toBe(403);
     expect((await s.dave('GET', '/channels/7/permissions')).json).toHaveLength(1);
+  });
+
+  test.each([
+    ['allow the view right to his own role in a channel he may not see', 'hidden', 'PUT', 'low', { target_type: 'role', allow: VIEW_CHANNEL, deny: 0 }, 404],
+    ['lift @everyone’s denial in a channel he may not see', 'hidden', 'PUT', 'everyone', { target_type: 'role', allow: 0, deny: 0 }, 404],
+    ['delete @everyone’s denial in a channel he may not see', 'hidden', 'DELETE', 'everyone', undefined, 404],
+    ['allow a right he lacks in this channel', 'muted', 'PUT', 'low', { target_type: 'role', allow: SEND_MESSAGES, deny: 0 }, 403],
+    ['lift a denial of a right he lacks in this channel', 'muted', 'PUT', 'everyone', { target_type: 'role', allow: 0, deny: 0 }, 403],
+    ['delete a denial of a right he lacks in this channel', 'muted', 'DELETE', 'everyone', undefined, 403],
+  ] as const)('bob, who manages roles, may not %s', async (_what, where, method, target, body, status) => {
+    const s = await withMember();
+    await roleWith(s, 'Gestion', MANAGE_ROLES | SEND_MESSAGES | VIEW_CHANNEL, '2');
+    const low = (await s.bob('POST', '/servers/1/roles', { name: 'Bas' })).json;
+    const ev = await everyoneId(s);
+    const cid = where === 'hidden' ? (await s.alice('POST', '/servers/1/channels', { name: 'caché' })).json.id : '7';
+    await s.alice('PUT', `/channels/${cid}/permissions/${ev}`, { target_type: 'role', allow: 0, deny: where === 'hidden' ? VIEW_CHANNEL : SEND_MESSAGES });
+    const targetId = target === 'low' ? low.id : ev;
+    expect((await s.bob(method, `/channels/${cid}/permissions/${targetId}`, body)).status).toBe(status);
+    expect(s.ctx.state.community.overrides.get(cid)?.get(ev)?.deny).toBe(where === 'hidden' ? VIEW_CHANNEL : SEND_MESSAGES);
+    expect(s.ctx.state.community.overrides.get(cid)?.get(low.id)).toBeUndefined();
+    // in a channel where nothing is taken from him, the same edits go through
+    expect((await s.bob('PUT', `/channels/8/permissions/${low.id}`, { target_type: 'role', allow: SEND_MESSAGES, deny: 0 })).status).toBe(200);
   });
 
   test('a non-owner cannot allow in a channel what they do not hold', async () => {
