@@ -9,6 +9,7 @@ import { ALL_PERMISSIONS } from './permissions.js';
 import { recordAudit, type Moderation } from './moderation.js';
 import type { Ids } from './ids.js';
 import type { Users } from './users.js';
+import { voiceRecheck, type Voice } from './voice.js';
 
 type Reader = { community: Community };
 
@@ -121,7 +122,7 @@ export function roleView(r: RoleRec) {
 
 /** Bans a user as moderation does: out of the server, told so, kept out, and written in the audit log. */
 export function banMember(
-  state: Reader & { moderation: Moderation; ids: Ids; users: Users },
+  state: Reader & { moderation: Moderation; ids: Ids; users: Users; voice: Voice },
   serverId: string,
   userId: string,
   reason: string | null,
@@ -134,6 +135,7 @@ export function banMember(
   bansOf(state, serverId).set(userId, ban);
   const wasMember = membersOf(state, serverId).delete(userId);
   state.community.memberTags.get(serverId)?.delete(userId);
+  voiceRecheck(state);
   const target_name = state.users.byId.get(userId)?.username ?? null;
   recordAudit(state, serverId, actorId ?? server.owner_id, 'MEMBER_BAN', { target_id: userId, target_name, details: reason ? { raison: reason } : null });
   publish([userId], { type: 'MEMBER_BANNED', server_id: serverId, user_id: userId });

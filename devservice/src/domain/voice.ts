@@ -1,6 +1,6 @@
 // Voice channels: who is connected where, their state, and the relay of peer-to-peer signalling.
 // Media never pass through the service; it only tracks membership and forwards offers, answers and candidates.
-import { canIn, canSeeChannel } from './access.js';
+import { canIn, canSeeChannel, channelAudience } from './access.js';
 import { addChannel, channelView, memberIds, membersOf, rolesOf, type ChannelRec, type Community } from './community.js';
 import { publish, type GatewayEvent } from './events.js';
 import type { Ids } from './ids.js';
@@ -74,7 +74,9 @@ export function createVoice(): Voice {
   return { participants: new Map(), stages: new Map(), sounds: new Map(), calls: new Set(), callTimes: new Map() };
 }
 
-type Scope = { community: Community; users: Users; voice: Voice; ids: Ids };
+/** What the room itself needs; making a sub-channel needs ids too. */
+type Room = { community: Community; users: Users; voice: Voice };
+type Scope = Room & { ids: Ids };
 
 export function participantsIn(state: { voice: Voice }, channelId: string): [string, VoiceParticipant][] {
   return [...state.voice.participants].filter(([, p]) => p.channelId === channelId);
@@ -101,7 +103,16 @@ function grantedPriority(state: Scope, serverId: string, userId: string): boolea
   return rolesOf(state, serverId).some((r) => (r.is_everyone || member.role_ids.includes(r.id)) && (BigInt(r.permissions) & bit) !== 0n);
 }
 
-const toServer = (state: Scope, serverId: string, event: GatewayEvent) => publish(memberIds(state, serverId), event);
+const toServer = (state: Room, serverId: string, event: GatewayEvent) => publish(memberIds(state, serverId), event);
+/** Who is where in a voice channel is told to those who see it (and to `also`, a participant who just lost it). */
+const toChannel = (state: Room, ch: ChannelRec, event: GatewayEvent, also?: string) =>
+  publish(also && !channelAudience(state, ch).includes(also) ? [...channelAudience(state, ch), also] : channelAudience(state, ch), event);
+
+/** May this user be in this voice channel right now: seeing it and holding CONNECT_VOICE there. */
+function mayConnect(state: Room, userId: string, channelId: string): boolean {
+  const ch = state.community.channels.get(channelId);
+  return !!ch && canSeeChannel(state, userId, channelId) && canIn(state, ch, userId, CONNECT_VOICE);
+}
 
 function existingPeers(state: Scope, channelId: string, except?: string): GatewayEvent {
   return {
@@ -133,7 +144,7 @@ export function voiceJoin(state: Scope, link: VoiceLink, channelId: string, pass
   const ch = state.community.channels.get(channelId);
   const refuse = (reason: string, extra: Record<string, unknown> = {}) => link.send({ type: 'VOICE_JOIN_ERROR', channel_id: channelId, reason, ...extra });
   if (!ch || !canSeeChannel(state, userId, channelId)) return refuse('not_found');
-  if (!canIn(state, ch, userId, CONNECT_VOICE)) return refuse('forbidden');
+  if (!mayConnect(state, userId, channelId)) return refuse('forbidden');
   if (!isVoiceLike(ch.type) || ch.archived) return refuse('not_voice');
   const others = participantsIn(state, channelId).filter(([id]) => id !== userId).length;
   if (ch.user_limit && ch.user_limit > 0 && others >= ch.user_limit) return refuse('channel_full', { current: others, limit: ch.user_limit });
@@ -148,7 +159,7 @@ export function voiceJoin(state: Scope, link: VoiceLink, channelId: string, pass
   state.voice.participants.set(userId, { link, channelId, muted: false, deafened: false, video: false, screen: false });
   link.send(existingPeers(state, channelId, userId));
   const u = state.users.byId.get(userId);
-  toServer(state, ch.server_id, {
+  toChannel(state, ch, {
     type: 'VOICE_USER_JOINED',
     channel_id: channelId,
     user_id: userId,
@@ -159,14 +170,14 @@ export function voiceJoin(state: Scope, link: VoiceLink, channelId: string, pass
 }
 
 /** Leaves whatever channel the user is in (only through this connection when one is named). */
-export function voiceLeave(state: Scope, userId: string, link?: VoiceLink, channelId?: string): void {
+export function voiceLeave(state: Room, userId: string, link?: VoiceLink, channelId?: string): void {
   const p = state.voice.participants.get(userId);
   if (!p || (link && p.link !== link) || (channelId && p.channelId !== channelId)) return;
   state.voice.participants.delete(userId);
   const ch = state.community.channels.get(p.channelId);
   if (!ch) return;
-  if (p.screen) toServer(state, ch.server_id, { type: 'STREAM_END', user_id: userId, channel_id: ch.id });
-  toServer(state, ch.server_id, { type: 'VOICE_USER_LEFT', channel_id: ch.id, user_id: userId });
+  if (p.screen) toChannel(state, ch, { type: 'STREAM_END', user_id: userId, channel_id: ch.id }, userId);
+  toChannel(state, ch, { type: 'VOICE_USER_LEFT', channel_id: ch.id, user_id: userId }, userId);
   if (ch.is_temporary && participantsIn(state, ch.id).length === 0) {
     state.community.channels.delete(ch.id);
     toServer(state, ch.server_id, { type: 'CHANNEL_DELETE', server_id: ch.server_id, channel_id: ch.id });
@@ -175,9 +186,26 @@ export function voiceLeave(state: Scope, userId: string, link?: VoiceLink, chann
 
 const flag = (v: unknown, fallback: boolean) => (typeof v === 'boolean' ? v : fallback);
 
-export function voiceState(state: Scope, link: VoiceLink, msg: Record<string, unknown>): void {
+/**
+ * The participant behind this connection, while they still may be there: someone removed from the server or who
+ * lost the right since joining is taken out at their next frame, whatever it is.
+ */
+export function liveParticipant(state: Room, link: VoiceLink): VoiceParticipant | undefined {
   const p = state.voice.participants.get(link.userId);
-  if (!p || p.link !== link || String(msg.channel_id ?? '') !== p.channelId) return;
+  if (!p || p.link !== link) return undefined;
+  if (mayConnect(state, link.userId, p.channelId)) return p;
+  voiceLeave(state, link.userId);
+  return undefined;
+}
+
+/** Takes out of voice everyone who may no longer be where they are (after a removal, a ban or a change of rights). */
+export function voiceRecheck(state: Room): void {
+  for (const [userId, p] of [...state.voice.participants]) if (!mayConnect(state, userId, p.channelId)) voiceLeave(state, userId);
+}
+
+export function voiceState(state: Scope, link: VoiceLink, msg: Record<string, unknown>): void {
+  const p = liveParticipant(state, link);
+  if (!p || String(msg.channel_id ?? '') !== p.channelId) return;
   const ch = state.community.channels.get(p.channelId);
   if (!ch) return;
   const wasLive = p.screen;
@@ -186,9 +214,9 @@ export function voiceState(state: Scope, link: VoiceLink, msg: Record<string, un
   p.video = flag(msg.video, p.video);
   p.screen = flag(msg.screen, p.screen);
   const u = state.users.byId.get(link.userId);
-  if (!wasLive && p.screen) toServer(state, ch.server_id, { type: 'STREAM_START', user_id: link.userId, username: u?.username ?? link.userId, channel_id: ch.id });
-  if (wasLive && !p.screen) toServer(state, ch.server_id, { type: 'STREAM_END', user_id: link.userId, channel_id: ch.id });
-  toServer(state, ch.server_id, {
+  if (!wasLive && p.screen) toChannel(state, ch, { type: 'STREAM_START', user_id: link.userId, username: u?.username ?? link.userId, channel_id: ch.id });
+  if (wasLive && !p.screen) toChannel(state, ch, { type: 'STREAM_END', user_id: link.userId, channel_id: ch.id });
+  toChannel(state, ch, {
     type: 'VOICE_STATE_UPDATE',
     channel_id: ch.id,
     user_id: link.userId,
@@ -202,9 +230,9 @@ export function voiceState(state: Scope, link: VoiceLink, msg: Record<string, un
 
 /** Forwards a signal to one participant of the sender's own channel; `from` is the sender as the service knows it. */
 export function voiceSignal(state: Scope, link: VoiceLink, msg: Record<string, unknown>): boolean {
-  const from = state.voice.participants.get(link.userId);
+  const from = liveParticipant(state, link);
   const to = state.voice.participants.get(String(msg.to ?? ''));
-  if (!from || from.link !== link || !to || to === from || to.channelId !== from.channelId) return false;
+  if (!from || !to || to === from || to.channelId !== from.channelId) return false;
   if (!msg.payload || typeof msg.payload !== 'object') return false;
   to.link.send({ type: 'VOICE_SIGNAL', from: link.userId, payload: msg.payload });
   return true;

@@ -5,7 +5,7 @@ import type { Community } from './community.js';
 import type { GatewayEvent } from './events.js';
 import { PERM } from './permissions.js';
 import type { Users } from './users.js';
-import { participantsIn, type StageRec, type Voice, type VoiceLink } from './voice.js';
+import { liveParticipant, participantsIn, type StageRec, type Voice, type VoiceLink } from './voice.js';
 
 type Scope = { community: Community; users: Users; voice: Voice };
 
@@ -17,10 +17,10 @@ export const BOARD_HEIGHT = 1080;
 
 const id = (v: unknown) => (typeof v === 'string' || typeof v === 'number' ? String(v) : '');
 
-/** The sender's participation in this channel through this very connection, or nothing. */
+/** The sender's participation in this channel through this very connection, while they still may be there; or nothing. */
 function inRoom(state: Scope, link: VoiceLink, channelId: string) {
-  const p = state.voice.participants.get(link.userId);
-  return p && p.link === link && p.channelId === channelId ? p : undefined;
+  const p = liveParticipant(state, link);
+  return p?.channelId === channelId ? p : undefined;
 }
 
 const roomLinks = (state: Scope, channelId: string) => participantsIn(state, channelId).map(([, p]) => p.link);

@@ -6,6 +6,7 @@ import { changedFields, recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM, readSet } from '../domain/permissions.js';
 import { dropRole, memberTagsOf, requireAbove, requireOutranks, requireOwnBits, requireOwnChannelBits, roleView } from '../domain/serverAdmin.js';
+import { voiceRecheck } from '../domain/voice.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
@@ -103,6 +104,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     }
     const changed = changedFields(role, next);
     Object.assign(role, next);
+    voiceRecheck(st());
     if (Object.keys(changed).length) recordAudit(st(), server.id, user.id, 'ROLE_UPDATE', { target_id: role.id, target_name: role.name, details: changed });
     toMembers(server.id, { type: 'ROLE_UPDATE', server_id: server.id, role: roleView(role) });
     return roleView(role);
@@ -114,6 +116,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     if (role.is_everyone) throw fail(400, 'Le rôle @everyone ne peut pas être supprimé');
     requireAbove(st(), server.id, user.id, role.position);
     dropRole(st(), role);
+    voiceRecheck(st());
     recordAudit(st(), server.id, user.id, 'ROLE_DELETE', { target_id: role.id, target_name: role.name });
     toMembers(server.id, { type: 'ROLE_DELETE', server_id: server.id, role_id: role.id });
     return reply.status(204).send();
@@ -153,6 +156,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     }
     if (give && !has) member.role_ids = [...member.role_ids, role.id];
     if (!give && has) member.role_ids = member.role_ids.filter((id) => id !== role.id);
+    voiceRecheck(st());
     if (give !== has) {
       const membre = st().users.byId.get(userId)?.username ?? userId;
       recordAudit(st(), server.id, user.id, 'ROLE_UPDATE', { target_id: role.id, target_name: role.name, details: { membre, changement: give ? 'attribué' : 'retiré' } });
@@ -252,6 +256,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     requireOwnChannelBits(st(), ch, user.id, overridesOf(ch.id).get(targetId), { allow, deny });
     const rec: OverrideRec = { target_id: targetId, target_type, allow, deny };
     overridesOf(ch.id).set(targetId, rec);
+    voiceRecheck(st());
     toMembers(ch.server_id, { type: 'CHANNEL_PERMISSION_UPDATE', server_id: ch.server_id, channel_id: ch.id });
     return rec;
   });
@@ -267,6 +272,7 @@ export function roleRoutes(app: FastifyInstance, ctx: Ctx) {
     else if (targetId !== user.id) requireOutranks(st(), ch.server_id, user.id, targetId);
     requireOwnChannelBits(st(), ch, user.id, o, { allow: 0, deny: 0 });
     overridesOf(ch.id).delete(targetId);
+    voiceRecheck(st());
     toMembers(ch.server_id, { type: 'CHANNEL_PERMISSION_UPDATE', server_id: ch.server_id, channel_id: ch.id });
     return reply.status(204).send();
   });

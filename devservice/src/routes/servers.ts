@@ -22,6 +22,7 @@ import { recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
 import { markChannelRead } from '../domain/reads.js';
+import { voiceRecheck } from '../domain/voice.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
@@ -102,6 +103,7 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     if (!membersOf(st(), server.id).has(uid)) throw fail(404, 'Membre introuvable');
     requireOutranks(st(), server.id, user.id, uid);
     removeMember(st(), server.id, uid);
+    voiceRecheck(st());
     recordAudit(st(), server.id, user.id, 'MEMBER_KICK', { target_id: uid, target_name: st().users.byId.get(uid)?.username ?? null });
     com().memberTags.get(server.id)?.delete(uid);
     publish([uid], { type: 'MEMBER_KICKED', server_id: server.id });
@@ -115,6 +117,7 @@ export function serverRoutes(app: FastifyInstance, ctx: Ctx) {
     if (server.owner_id === user.id) throw fail(400, 'Le propriétaire ne peut pas quitter son serveur');
     const before = memberIds(st(), server.id);
     removeMember(st(), server.id, user.id);
+    voiceRecheck(st());
     recordAudit(st(), server.id, user.id, 'MEMBER_LEAVE');
     publish(before, { type: 'MEMBER_LEAVE', server_id: server.id, user_id: user.id });
     return reply.status(204).send();

@@ -209,4 +209,20 @@ describe('signalling', () => {
     voiceFrame(r.state, bob, { type: 'VOICE_SIGNAL', to, payload });
     expect([alice, bob, carol].flatMap((l) => l.got).filter((e) => e.type === 'VOICE_SIGNAL')).toEqual([]);
   });
+  test.each([
+    ['removed from the server', (r: ReturnType<typeof room>) => r.state.community.members.get('1')!.delete('2')],
+    ['denied CONNECT_VOICE', (r: ReturnType<typeof room>) => r.state.community.overrides.set('10', new Map([['2', { target_id: '2', target_type: 'member' as const, allow: 0, deny: 2 ** 38 }]]))],
+    ['denied the view of the channel', (r: ReturnType<typeof room>) => r.state.community.overrides.set('10', new Map([['2', { target_id: '2', target_type: 'member' as const, allow: 0, deny: 2 ** 18 }]]))],
+  ])('the right is checked at every frame: a participant since %s is taken out by his next one', (_how, change) => {
+    const r = room();
+    const alice = link('1');
+    const bob = link('2');
+    r.join(alice);
+    r.join(bob);
+    change(r);
+    expect(voiceFrame(r.state, bob, { type: 'VOICE_SIGNAL', to: '1', payload })).toBe(false);
+    expect(alice.got.filter((e) => e.type === 'VOICE_SIGNAL')).toEqual([]);
+    expect(voiceSnapshot(r.state)['10']!.map((p) => p.user_id)).toEqual(['1']);
+    expect(r.sent('VOICE_USER_LEFT')).toEqual([expect.objectContaining({ user_id: '2', channel_id: '10', to: expect.arrayContaining(['1', '2']) })]);
+  });
 });

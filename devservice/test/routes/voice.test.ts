@@ -67,7 +67,8 @@ describe('voice over the gateway', () => {
           await new Promise<void>((resolve) => (wake = resolve));
         }
       };
-      return { ws, next, send: (m: unknown) => ws.send(JSON.stringify(m)) };
+      /** `frames` holds what arrived and was not taken by `next` */
+      return { ws, next, frames, send: (m: unknown) => ws.send(JSON.stringify(m)) };
     };
     const snapshot = async () => (await s.call('GET', '/__test/voice')).json.channels as Record<string, unknown[]>;
     return { ...s, connect, snapshot };
@@ -93,5 +94,38 @@ describe('voice over the gateway', () => {
     expect(await alice.next('VOICE_USER_LEFT')).toEqual({ type: 'VOICE_USER_LEFT', channel_id: '10', user_id: '2' });
     expect(Object.values(await g.snapshot()).flat()).toEqual([expect.objectContaining({ user_id: '1' })]);
     alice.ws.close();
+  });
+  /** Once `who` has its heartbeat answered, every frame the service sent it before is in. */
+  const settled = async (who: Awaited<ReturnType<Awaited<ReturnType<typeof started>>['connect']>>) => {
+    who.send({ type: 'HEARTBEAT' });
+    await who.next('HEARTBEAT_ACK');
+  };
+
+  test.each([
+    ['kicked', (g: Awaited<ReturnType<typeof started>>, token: string) => g.call('POST', '/api/servers/1/members/2/kick', { token })],
+    ['banned', (g: Awaited<ReturnType<typeof started>>) => g.call('POST', '/__test/bans', { body: { server_id: '1', user_id: '2', reason: null } })],
+    [
+      'denied CONNECT_VOICE in the channel',
+      (g: Awaited<ReturnType<typeof started>>, token: string) => g.call('PUT', '/api/channels/10/permissions/2', { token, body: { target_type: 'member', allow: 0, deny: 2 ** 38 } }),
+    ],
+  ])('a member %s leaves voice at once, and his next signal is not relayed', async (_how, remove) => {
+    const g = await started();
+    const aliceToken = (await g.call('POST', '/api/auth/login', { body: ALICE })).json.access_token as string;
+    const alice = await g.connect(ALICE);
+    const bob = await g.connect(BOB);
+    alice.send({ type: 'VOICE_JOIN', channel_id: '10' });
+    await alice.next('VOICE_EXISTING_PEERS');
+    bob.send({ type: 'VOICE_JOIN', channel_id: '10' });
+    await bob.next('VOICE_EXISTING_PEERS');
+    expect((await remove(g, aliceToken)).status).toBeLessThan(300);
+    expect(await alice.next('VOICE_USER_LEFT')).toEqual({ type: 'VOICE_USER_LEFT', channel_id: '10', user_id: '2' });
+    expect(Object.values(await g.snapshot()).flat()).toEqual([expect.objectContaining({ user_id: '1' })]);
+    bob.send({ type: 'VOICE_SIGNAL', to: '1', payload: { type: 'offer', data: { type: 'offer', sdp: 'v=0' } } });
+    bob.send({ type: 'HAND_RAISE', channel_id: '10', raised: true });
+    await settled(bob);
+    await settled(alice);
+    expect(alice.frames.filter((f) => f.type === 'VOICE_SIGNAL' || f.type === 'HAND_RAISE')).toEqual([]);
+    alice.ws.close();
+    bob.ws.close();
   });
 });
