@@ -1,5 +1,6 @@
 import { generateKeyPairSync } from 'node:crypto';
-import type { Page } from '@playwright/test';
+import type { Locator, Page } from '@playwright/test';
+import jsQR from 'jsqr';
 import { AUDIT_SOURCE, describe as violationLines, type Violation } from './axeAudit.mjs';
 import { expect, gatewayOpenSince, gatewaySerial, test, type Service } from './fixtures';
 
@@ -23,6 +24,27 @@ async function activate(page: Page, partner: string) {
 async function auditNow(page: Page) {
   if ((await page.evaluate('typeof window.__qnA11y')) !== 'object') await page.evaluate(AUDIT_SOURCE);
   return violationLines(((await page.evaluate('window.__qnA11y.run()')) as { violations: Violation[] }).violations);
+}
+
+/** Opens the safety number from `opener`: its digits as shown, and what its QR code says, read back from the pixels. */
+async function safetyNumber(page: Page, partner: string, opener: Locator = page.getByRole('button', { name: 'Numéro de sécurité' })) {
+  await opener.click();
+  const dialog = page.getByRole('dialog', { name: `Numéro de sécurité avec ${partner}` });
+  const digits = dialog.locator('.qn-safety-digits');
+  await expect(digits).toHaveText(/^(\d{5} ){11}\d{5}$/);
+  const qr = dialog.getByRole('img', { name: 'Code QR du numéro de sécurité' });
+  await expect(qr).toBeVisible();
+  const image = await qr.evaluate(async (img: HTMLImageElement) => {
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const ctx = canvas.getContext('2d')!;
+    ctx.drawImage(img, 0, 0);
+    const data = ctx.getImageData(0, 0, canvas.width, canvas.height);
+    return { width: data.width, height: data.height, pixels: Array.from(data.data) };
+  });
+  return { dialog, digits: (await digits.textContent())!, qr: jsQR(Uint8ClampedArray.from(image.pixels), image.width, image.height)?.data };
 }
 
 const publications = async (service: Service) => (await service.requests()).filter((r) => r.method === 'POST' && r.path === '/users/me/pubkey').length;
@@ -147,6 +169,20 @@ test('a new key of bob is shown as a warning and blocks the view until alice acc
   await alice.box.press('Enter');
   await expect(alice.log.getByText('marqueur')).toHaveCount(1);
   const [sealed] = await storedHistory(page, dmPath);
+
+  // both see one safety number, in digits and in the QR code; alice marks bob's key verified
+  const aliceSide = await safetyNumber(page, 'bob');
+  const bobSide = await safetyNumber(secondPage, 'alice');
+  expect(bobSide.digits).toBe(aliceSide.digits);
+  expect([aliceSide.qr, bobSide.qr]).toEqual([aliceSide.digits.replace(/ /g, ''), aliceSide.digits.replace(/ /g, '')]);
+  await expect(aliceSide.dialog.getByText("Vous n'avez pas vérifié la clé de bob.")).toBeVisible();
+  expect(await auditNow(page)).toEqual([]);
+  await aliceSide.dialog.getByRole('button', { name: 'Marquer comme vérifié' }).click();
+  await expect(aliceSide.dialog.getByText('✅ Vous avez vérifié la clé de bob.')).toBeVisible();
+  await aliceSide.dialog.getByRole('button', { name: 'Fermer' }).click();
+  await bobSide.dialog.getByRole('button', { name: 'Fermer' }).click();
+  await expect(page.getByText('Clé vérifiée', { exact: true })).toBeVisible();
+
   const push = (id: string, sender_id: string, sender_username: string, ciphertext: string) =>
     service.control('gateway/push', {
       user_id: '1',
@@ -168,9 +204,15 @@ test('a new key of bob is shown as a warning and blocks the view until alice acc
   await page.getByRole('button', { name: OFF }).click();
   await page.getByRole('button', { name: ON }).click();
   const warning = page.getByRole('alert').filter({ hasText: 'La clé de chiffrement de bob a changé' });
-  await expect(warning).toHaveText(/⚠️ La clé de chiffrement de bob a changé\. Vérifiez auprès de bob avant de continuer\./);
+  await expect(warning).toContainText("⚠️ La clé de chiffrement de bob a changé.Vous aviez vérifié l'ancienne clé de bob : cette vérification ne vaut pas pour la nouvelle.");
   await expect(alice.box).toHaveCount(0);
+  await expect(page.getByText('Clé vérifiée', { exact: true })).toHaveCount(0);
   expect(await auditNow(page)).toEqual([]);
+  // the warning shows the new key's number, which bob's client (still on its old pair) does not show
+  const changed = await safetyNumber(page, 'bob', warning.getByRole('button', { name: 'Voir le numéro de sécurité' }));
+  expect(changed.digits).not.toBe(aliceSide.digits);
+  await expect(changed.dialog.getByText('Ce numéro est celui de la nouvelle clé de bob.', { exact: false })).toBeVisible();
+  await changed.dialog.getByRole('button', { name: 'Fermer' }).click();
 
   // refusing turns the view off; the warning comes back at the next activation, even after a reload
   await warning.getByRole('button', { name: 'Désactiver le chiffrement' }).click();
