@@ -1,5 +1,6 @@
-// One-time codes: pending e-mail verification codes, second-factor codes used once, and the limit on guesses.
+// One-time codes: pending e-mail verification codes, second-factor codes used once, and the limits on guesses.
 import { fail } from './errors.js';
+import { checkPassword } from './passwords.js';
 import { totpStep } from './totp.js';
 
 export interface Codes {
@@ -32,6 +33,39 @@ export function requireAttemptsLeft(codes: Codes, key: string, now = Date.now())
   // the wait until enough failures have aged out of the window
   const retryAfter = Math.max(1, Math.ceil((times[times.length - MAX_FAILURES]! + FAILURE_WINDOW_MS - now) / 1000));
   throw fail(429, `Trop de tentatives. Réessaie dans ${Math.ceil(retryAfter / 60)} min.`, { retry_after: retryAfter });
+}
+
+export const MAX_PASSWORD_DELAY_MS = 5 * 60_000;
+
+/**
+ * Wrong passwords count per account like wrong codes, but past the limit they buy a wait rather than a lockout:
+ * each further attempt comes at least this long after the last failure (1 s, doubling, 5 min at most), so
+ * whoever guesses someone else's password slows them down without ever shutting them out.
+ */
+export function passwordDelayMs(failures: number): number {
+  return failures < MAX_FAILURES ? 0 : Math.min(1000 * 2 ** (failures - MAX_FAILURES), MAX_PASSWORD_DELAY_MS);
+}
+
+const waitText = (seconds: number) => (seconds < 60 ? `${seconds} s` : `${Math.ceil(seconds / 60)} min`);
+
+/**
+ * A password typed for this account (sign-in, password change, account deletion, second factor): 429 with
+ * `retry_after` while the account waits, counted when wrong, clearing the count when right.
+ */
+export function tryPassword(codes: Codes, user: { id: string; password_hash: string }, password: unknown, now = Date.now()): boolean {
+  const key = `password:${user.id}`;
+  const times = recentFailures(codes, key, now);
+  const wait = times.length ? times[times.length - 1]! + passwordDelayMs(times.length) - now : 0;
+  if (wait > 0) {
+    const retryAfter = Math.ceil(wait / 1000);
+    throw fail(429, `Trop de tentatives. Réessaie dans ${waitText(retryAfter)}.`, { retry_after: retryAfter });
+  }
+  if (typeof password === 'string' && checkPassword(password, user.password_hash)) {
+    clearFailures(codes, key);
+    return true;
+  }
+  recordFailure(codes, key, now);
+  return false;
 }
 
 export function recordFailure(codes: Codes, key: string, now = Date.now()): void {

@@ -2,7 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { accountExport, accountStats, deleteAccount } from '../domain/account.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
-import { checkPassword } from '../domain/passwords.js';
+import { tryPassword } from '../domain/codes.js';
 import type { ConnectedAccount } from '../domain/userPrefs.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
@@ -128,7 +128,7 @@ export function accountRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const { password } = bodyOf(req);
     // 400 rather than 401: a 401 would make the client renew its session and try again
-    if (typeof password !== 'string' || !checkPassword(password, user.password_hash)) throw fail(400, 'Mot de passe incorrect');
+    if (!tryPassword(ctx.state.codes, user, password)) throw fail(400, 'Mot de passe incorrect');
     const serverIds = [...ctx.state.community.members].filter(([, m]) => m.has(user.id)).map(([id]) => id);
     const { groups } = deleteAccount(ctx.state, user);
     for (const sid of serverIds) publish(ctx.state.community.members.get(sid)?.keys() ?? [], { type: 'MEMBER_LEAVE', server_id: sid, user_id: user.id });

@@ -1,8 +1,7 @@
 import type { FastifyInstance, FastifyReply, FastifyRequest } from 'fastify';
-import { acceptTotp, clearFailures, recordFailure, requireAttemptsLeft, takeVerification } from '../domain/codes.js';
+import { acceptTotp, clearFailures, recordFailure, requireAttemptsLeft, takeVerification, tryPassword } from '../domain/codes.js';
 import { fail } from '../domain/errors.js';
 import { sha256 } from '../domain/ids.js';
-import { checkPassword } from '../domain/passwords.js';
 import { endSessionOf, issueTicket, openSession, renewSession, type TokenPair } from '../domain/sessions.js';
 import { addUser, findUserByEmail, findUserByName, publicSelf, type User } from '../domain/users.js';
 import { currentSession } from '../http/authenticate.js';
@@ -31,7 +30,7 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     const code = str(req.body, 'totp_code')?.trim().toLowerCase();
     if (!email || !password) throw fail(400, 'Email et mot de passe requis');
     const user = findUserByEmail(ctx.state.users, email);
-    if (!user || !checkPassword(password, user.password_hash)) throw fail(401, 'Email ou mot de passe incorrect');
+    if (!user || !tryPassword(ctx.state.codes, user, password)) throw fail(401, 'Email ou mot de passe incorrect');
     if (user.totp_secret) {
       if (!code) throw fail(401, 'totp_required');
       const codes = ctx.state.codes;

@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import { fail } from '../domain/errors.js';
-import { checkPassword, hashPassword } from '../domain/passwords.js';
+import { tryPassword } from '../domain/codes.js';
+import { hashPassword } from '../domain/passwords.js';
 import { closeSession, loginHistory, sessionsOf, type Session } from '../domain/sessions.js';
 import { beginSetup, confirmSetup, disable } from '../domain/twoFactor.js';
 import { publicSelf } from '../domain/users.js';
@@ -37,7 +38,7 @@ export function securityRoutes(app: FastifyInstance, ctx: Ctx) {
     if (typeof b.old_password !== 'string' || typeof b.new_password !== 'string') throw fail(400, 'Mot de passe actuel et nouveau mot de passe requis');
     if (b.new_password.length < MIN_PASSWORD) throw fail(400, `Le nouveau mot de passe doit faire au moins ${MIN_PASSWORD} caractères`);
     // 400 rather than 401: a 401 would make the client renew its session and try again
-    if (!checkPassword(b.old_password, user.password_hash)) throw fail(400, 'Mot de passe actuel incorrect');
+    if (!tryPassword(st().codes, user, b.old_password)) throw fail(400, 'Mot de passe actuel incorrect');
     user.password_hash = hashPassword(b.new_password);
     endSessions(sessionsOf(st().sessions, user.id).filter((s) => s.id !== session.id).map((s) => s.id));
     return { ok: true };

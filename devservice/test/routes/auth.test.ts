@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { totpCode } from '../../src/domain/totp.js';
-import { ALICE, CAROL, service } from '../helpers.js';
+import { ALICE, BOB, CAROL, service } from '../helpers.js';
 
 afterEach(() => {
   vi.useRealTimers();
@@ -138,6 +138,53 @@ describe('one-time codes', () => {
     for (let i = 0; i < 4; i++) await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: '000000' } });
     vi.setSystemTime(Date.now() + 30_000);
     expect((await call('POST', '/api/auth/login', { body: { ...CAROL, totp_code: totpCode(SECRET) } })).status).toBe(200);
+  });
+});
+
+describe('password guesses', () => {
+  type Svc = Awaited<ReturnType<typeof service>>;
+  // each route with a wrong and a right body, its refusal of a wrong password, and what it answers when right
+  const routes: [string, (token: string) => { method: 'POST' | 'DELETE'; url: string; bad: object; good: object; wrong: number; ok: number; token?: string }][] = [
+    ['sign-in', () => ({ method: 'POST', url: '/api/auth/login', bad: { ...BOB, password: 'devine' }, good: BOB, wrong: 401, ok: 200 })],
+    [
+      'password change',
+      (token) => ({ method: 'POST', url: '/api/auth/change-password', bad: { old_password: 'devine', new_password: 'nouveau-mdp' }, good: { old_password: BOB.password, new_password: 'nouveau-mdp' }, wrong: 400, ok: 200, token }),
+    ],
+    ['account deletion', (token) => ({ method: 'DELETE', url: '/api/users/me', bad: { password: 'devine' }, good: { password: BOB.password }, wrong: 400, ok: 204, token })],
+  ];
+  const attempt = (s: Svc, r: ReturnType<(typeof routes)[number][1]>, body: object) => s.call(r.method, r.url, { body, token: r.token });
+
+  test.each(routes)('%s: the sixth wrong password within ten minutes waits, right or wrong, and the wait grows; then the right one passes', async (_name, route) => {
+    const s = await service();
+    const token = (await s.call('POST', '/api/auth/login', { body: BOB })).json.access_token as string;
+    const r = route(token);
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() });
+    for (let i = 0; i < 5; i++) expect((await attempt(s, r, r.bad)).status).toBe(r.wrong);
+    expect((await attempt(s, r, r.bad)).json).toEqual({ error: 'Trop de tentatives. Réessaie dans 1 s.', retry_after: 1 });
+    expect((await attempt(s, r, r.good)).status).toBe(429);
+    // another account is not concerned
+    expect((await s.call('POST', '/api/auth/login', { body: ALICE })).status).toBe(200);
+    vi.setSystemTime(Date.now() + 1000);
+    expect((await attempt(s, r, r.bad)).status).toBe(r.wrong);
+    expect((await attempt(s, r, r.good)).json).toEqual({ error: 'Trop de tentatives. Réessaie dans 2 s.', retry_after: 2 });
+    vi.setSystemTime(Date.now() + 2000);
+    expect((await attempt(s, r, r.good)).status).toBe(r.ok);
+  });
+
+  test('the count is the account’s, whatever the route, and the wait stops growing at five minutes', async () => {
+    const s = await service();
+    const token = (await s.call('POST', '/api/auth/login', { body: BOB })).json.access_token as string;
+    vi.useFakeTimers({ toFake: ['Date'], now: Date.now() });
+    for (let i = 0; i < 5; i++) await s.call('POST', '/api/auth/login', { body: { ...BOB, password: 'devine' } });
+    expect((await s.call('DELETE', '/api/users/me', { body: { password: BOB.password }, token })).status).toBe(429);
+    // one more wrong guess each time the wait is over: 1 s, 2 s, 4 s… 256 s, all within the ten minutes
+    for (let n = 5; n < 14; n++) {
+      const wait = (await s.call('POST', '/api/auth/login', { body: BOB })).json.retry_after as number;
+      expect(wait).toBe(2 ** (n - 5));
+      vi.setSystemTime(Date.now() + wait * 1000);
+      expect((await s.call('POST', '/api/auth/login', { body: { ...BOB, password: 'devine' } })).status).toBe(401);
+    }
+    expect((await s.call('POST', '/api/auth/login', { body: BOB })).json).toEqual({ error: 'Trop de tentatives. Réessaie dans 5 min.', retry_after: 300 });
   });
 });
 
