@@ -1,3 +1,4 @@
+import { readFile } from 'node:fs/promises';
 import type { Page } from '@playwright/test';
 import { expect, test } from './fixtures';
 import { AUTOPLAY, FAKE_MEDIA, chromiumWith } from './chromium';
@@ -175,6 +176,8 @@ test('the sidebar panel follows the session from another page, and the mini-play
   });
   await expect(page).toHaveURL(/\/friends$/);
   await expect(mini.getByText('Salon vocal')).toBeVisible();
+  // the tile mounts after the camera came on: it still shows the picture
+  await expect.poll(() => mini.locator('video').evaluate((v: HTMLVideoElement) => v.videoWidth)).toBeGreaterThan(0);
   await expect(mini.getByRole('button', { name: "Agrandir l'appel" })).toBeVisible();
   await panel.getByRole('button', { name: 'Couper le micro' }).click();
   await expect(panel.getByRole('button', { name: 'Réactiver le micro' })).toBeVisible();
@@ -183,4 +186,43 @@ test('the sidebar panel follows the session from another page, and the mini-play
   await panel.getByRole('button', { name: 'Quitter le salon vocal' }).click();
   await expect(panel).toHaveCount(0);
   await expect(page.getByRole('button', { name: 'Rejoindre le vocal' })).toBeVisible();
+});
+
+test('recording with the camera on saves one WebM that Chromium decodes, with picture and sound', async ({ page, signIn }) => {
+  await signIn(page, 'alice');
+  await join(page);
+  await page.getByRole('toolbar', { name: 'Contrôles vocaux' }).getByRole('button', { name: 'Activer la caméra' }).click();
+  const own = tile(page, 'alice (Vous)').locator('video');
+  await expect.poll(() => own.evaluate((v: HTMLVideoElement) => v.videoWidth)).toBeGreaterThan(0);
+
+  await page.getByRole('button', { name: 'Enregistrer' }).click();
+  await expect(page.getByText('Enregistrement démarré')).toBeVisible();
+  await expect(page.getByText('seul le son est enregistré')).toHaveCount(0);
+  // a little over a second of camera, measured on the camera itself
+  const from = await own.evaluate((v: HTMLVideoElement) => v.currentTime);
+  await expect.poll(() => own.evaluate((v: HTMLVideoElement) => v.currentTime)).toBeGreaterThan(from + 1.2);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: "Arrêter l'enregistrement" }).click()]);
+  expect(download.suggestedFilename()).toMatch(/^quillnest-recording-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.webm$/);
+  const bytes = await readFile(await download.path());
+  const text = bytes.toString('latin1');
+  // the track list names a VP8 or VP9 picture and an Opus sound
+  expect(text).toMatch(/V_VP[89]/);
+  expect(text).toContain('A_OPUS');
+
+  const decoded = await page.evaluate(async (base64) => {
+    const data = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const video = document.createElement('video');
+    video.muted = true;
+    video.src = URL.createObjectURL(new Blob([data], { type: 'video/webm' }));
+    await new Promise((resolve, reject) => {
+      video.onloadeddata = resolve;
+      video.onerror = () => reject(new Error(video.error?.message ?? 'not decodable'));
+    });
+    const sound = await new AudioContext().decodeAudioData(data.slice().buffer);
+    return { width: video.videoWidth, height: video.videoHeight, frame: video.readyState >= 2, seconds: sound.duration };
+  }, bytes.toString('base64'));
+  expect(decoded.seconds).toBeGreaterThan(1);
+  expect(decoded.width).toBeGreaterThan(0);
+  expect(decoded.height).toBeGreaterThan(0);
+  expect(decoded.frame).toBe(true);
 });
