@@ -67,6 +67,8 @@ export interface WebhookRec {
   avatar: string | null;
   token_hash: string;
   token_preview: string;
+  /** the account its messages are posted with, made at its first post */
+  author_id?: string;
 }
 
 export interface ClanTagRec {

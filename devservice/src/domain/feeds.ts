@@ -23,9 +23,11 @@ export interface Feeds {
   byId: Map<string, FeedRec>;
   /** channel id -> sha-256 of its GitHub secret */
   githubSecrets: Map<string, string>;
+  /** the account that posts feed items, and the one that posts GitHub lines, once made */
+  authors: Map<'feeds' | 'github', string>;
 }
 
-export const createFeeds = (): Feeds => ({ byId: new Map(), githubSecrets: new Map() });
+export const createFeeds = (): Feeds => ({ byId: new Map(), githubSecrets: new Map(), authors: new Map() });
 
 export const MAX_FEED_NAME = 100;
 export const MAX_FEED_URL = 2048;

@@ -1,5 +1,5 @@
 import { hashPassword } from './passwords.js';
-import { sha256, type Ids } from './ids.js';
+import { newToken, sha256, type Ids } from './ids.js';
 
 export interface User {
   id: string;
@@ -80,6 +80,20 @@ export function addUser(state: Scope, input: NewUser): User {
   };
   state.users.byId.set(id, user);
   return user;
+}
+
+/** Addresses under this domain belong to the accounts that bots, webhooks and feeds post with; nobody registers one. */
+export const BOT_DOMAIN = 'bots.invalid';
+
+/** The `.invalid` top-level domain never receives mail (RFC 2606): only the service's own accounts live there. */
+export function isReservedEmail(email: string): boolean {
+  const domain = email.slice(email.lastIndexOf('@') + 1).toLowerCase().replace(/\.+$/, '');
+  return domain === 'invalid' || domain.endsWith('.invalid');
+}
+
+/** An account that only posts: an unguessable address and password nobody knows. */
+export function addBotAccount(state: Scope, username: string): User {
+  return addUser(state, { username, email: `bot-${newToken().slice(0, 16)}@${BOT_DOMAIN}`, password: '', password_hash: hashPassword(newToken()) });
 }
 
 export function findUserByEmail(users: Users, email: string): User | undefined {

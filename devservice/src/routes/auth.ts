@@ -3,7 +3,7 @@ import { acceptTotp, clearFailures, recordFailure, requireAttemptsLeft, takeVeri
 import { fail } from '../domain/errors.js';
 import { sha256 } from '../domain/ids.js';
 import { endSessionOf, issueTicket, openSession, renewSession, type TokenPair } from '../domain/sessions.js';
-import { addUser, findUserByEmail, findUserByName, publicSelf, type User } from '../domain/users.js';
+import { addUser, findUserByEmail, findUserByName, isReservedEmail, publicSelf, type User } from '../domain/users.js';
 import { currentSession } from '../http/authenticate.js';
 import { bearerMode } from '../http/clientMode.js';
 import type { Ctx } from '../http/context.js';
@@ -53,6 +53,7 @@ export function authRoutes(app: FastifyInstance, ctx: Ctx) {
     const password = str(req.body, 'password') ?? '';
     if (username.length < 2 || username.length > 32) throw fail(400, "Le nom d'utilisateur doit faire entre 2 et 32 caractères");
     if (!EMAIL_RE.test(email)) throw fail(400, 'Adresse email invalide');
+    if (isReservedEmail(email)) throw fail(400, 'Adresse email réservée');
     if (password.length < 8) throw fail(400, 'Le mot de passe doit faire au moins 8 caractères');
     if (findUserByEmail(ctx.state.users, email)) throw fail(409, 'Cet email est déjà utilisé');
     if (findUserByName(ctx.state.users, username)) throw fail(409, "Ce nom d'utilisateur est déjà pris");

@@ -4,21 +4,22 @@ import { postMessage } from '../domain/chat.js';
 import { serverForMember, type ChannelRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { demoItem, feedFields, feedView, githubLine, secretField, type FeedRec } from '../domain/feeds.js';
-import { newToken, sha256 } from '../domain/ids.js';
-import { hashPassword } from '../domain/passwords.js';
+import { sha256 } from '../domain/ids.js';
 import { PERM } from '../domain/permissions.js';
 import { secretMatches } from '../domain/serverAdmin.js';
 import type { State } from '../domain/state.js';
-import { addUser } from '../domain/users.js';
+import { addBotAccount } from '../domain/users.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params, query } from '../http/request.js';
 
-/** The poster of feed items and GitHub lines: one account per kind, made on first use. */
+/** The poster of feed items and GitHub lines: one account per kind, made on first use and kept by its id. */
 export function botAuthor(state: State, key: 'feeds' | 'github', username: string): string {
-  const email = `${key}@bots.invalid`;
-  const found = [...state.users.byId.values()].find((u) => u.email === email);
-  return found ? found.id : addUser(state, { username, email, password: newToken(), password_hash: hashPassword(newToken()) }).id;
+  const known = state.feeds.authors.get(key);
+  if (known && state.users.byId.has(known)) return known;
+  const id = addBotAccount(state, username).id;
+  state.feeds.authors.set(key, id);
+  return id;
 }
 
 /** Posts the next demo item of a feed and marks it checked, as the five-minute poll would. */

@@ -5,8 +5,6 @@ import { TEXT_LIKE, memberIds, serverForMember, serverView, type ServerRec } fro
 import { fail } from '../domain/errors.js';
 import { changedFields, recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
-import { newToken } from '../domain/ids.js';
-import { hashPassword } from '../domain/passwords.js';
 import { PERM } from '../domain/permissions.js';
 import {
   AFK_DELAYS,
@@ -23,7 +21,7 @@ import {
   secretMatches,
 } from '../domain/serverAdmin.js';
 import { storeUpload } from '../domain/uploads.js';
-import { addUser } from '../domain/users.js';
+import { addBotAccount } from '../domain/users.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params, type Body } from '../http/request.js';
@@ -241,7 +239,7 @@ export function serverSettingsRoutes(app: FastifyInstance, ctx: Ctx) {
   app.post('/servers/:id/bots', async (req, reply) => {
     const { server } = managed(req, PERM.MANAGE_BOTS);
     const name = nameField(bodyOf(req).name, 'Nom du bot requis', 32);
-    const u = addUser(st(), { username: name, email: `bot-${newToken().slice(0, 12)}@bots.invalid`, password: newToken(), password_hash: hashPassword(newToken()) });
+    const u = addBotAccount(st(), name);
     const { token, hash } = botToken(u.id);
     com().bots.set(u.id, { bot_user_id: u.id, server_id: server.id, name, token_hash: hash });
     com().members.get(server.id)?.set(u.id, { user_id: u.id, role_ids: [], joined_at: new Date().toISOString() });
@@ -319,8 +317,8 @@ export function serverSettingsRoutes(app: FastifyInstance, ctx: Ctx) {
     const ch = com().channels.get(w.channel_id);
     if (!ch) throw fail(404, 'Canal introuvable');
     const content = contentOf(bodyOf(req));
-    let authorId = [...st().users.byId.values()].find((u) => u.email === `webhook-${w.id}@bots.invalid`)?.id;
-    if (!authorId) authorId = addUser(st(), { username: w.name, email: `webhook-${w.id}@bots.invalid`, password: newToken(), password_hash: hashPassword(newToken()) }).id;
+    // the webhook's own account, kept on its record from its first post
+    const authorId = w.author_id && st().users.byId.has(w.author_id) ? w.author_id : (w.author_id = addBotAccount(st(), w.name).id);
     const { view } = postMessage(st(), ch, authorId, { content });
     return reply.status(201).send(view);
   });
