@@ -2,7 +2,7 @@
 // their negotiation, and the call log. Media go peer to peer.
 import type { Dms } from './dms.js';
 import { publish } from './events.js';
-import { logCall, type Friends } from './friends.js';
+import { isBlockedPair, logCall, type Friends } from './friends.js';
 import type { Ids } from './ids.js';
 import type { Users } from './users.js';
 import type { CallLive, Voice, VoiceLink } from './voice.js';
@@ -39,6 +39,8 @@ function init(state: Scope, link: VoiceLink, msg: Record<string, unknown>, env: 
   const refuse = (reason: string) => link.send({ type: 'DM_CALL_ERROR', dm_id: dmId || null, reason });
   const dm = state.dms.byId.get(dmId);
   if (!dm || !dm.user_ids.includes(me) || !dm.user_ids.includes(to) || to === me) return refuse('not_found');
+  // as for their messages: nobody calls someone they blocked or who blocked them
+  if (isBlockedPair(state, me, to)) return refuse('blocked');
   const now = env.now();
   const recent = (state.voice.callTimes.get(me) ?? []).filter((t) => now - t < 60_000);
   if (recent.length >= CALLS_PER_MINUTE) {
@@ -75,6 +77,13 @@ function hangup(state: Scope, link: VoiceLink, call: CallLive, env: CallEnv) {
   else publish([other], { type: 'DM_CALL_ENDED', dm_id: call.dm_id });
 }
 
+function decline(state: Scope, call: CallLive, env: CallEnv) {
+  finish(state, call, 'declined', env.now());
+  call.caller.send({ type: 'DM_CALL_DECLINED', dm_id: call.dm_id });
+  // the callee's other windows stop ringing too
+  publish([call.callee_id], { type: 'DM_CALL_DECLINED', dm_id: call.dm_id });
+}
+
 /** The gateway's entry point for DM_CALL_* frames and the calls' VOICE_SIGNAL; returns whether it was one of them. */
 export function callFrame(state: Scope, link: VoiceLink, msg: Record<string, unknown>, env: CallEnv): boolean {
   const me = link.userId;
@@ -86,6 +95,8 @@ export function callFrame(state: Scope, link: VoiceLink, msg: Record<string, unk
     case 'DM_CALL_ACCEPT': {
       const call = callOf(state, me, dmId);
       if (!call || call.callee_id !== me || call.callee) return true;
+      // a block made while it rang declines it
+      if (isBlockedPair(state, me, call.caller.userId)) return decline(state, call, env), true;
       call.callee = link;
       call.accepted_at = env.now();
       const rec = recordOf(state, call);
@@ -96,10 +107,7 @@ export function callFrame(state: Scope, link: VoiceLink, msg: Record<string, unk
     case 'DM_CALL_DECLINE': {
       const call = callOf(state, me, dmId);
       if (!call || call.callee_id !== me || call.callee) return true;
-      finish(state, call, 'declined', env.now());
-      call.caller.send({ type: 'DM_CALL_DECLINED', dm_id: dmId });
-      // the callee's other windows stop ringing too
-      publish([me], { type: 'DM_CALL_DECLINED', dm_id: dmId });
+      decline(state, call, env);
       return true;
     }
     case 'DM_CALL_HANGUP': {

@@ -100,4 +100,13 @@ describe('direct calls', () => {
     expect(s.history('1')[0]).toMatchObject({ status: 'ended', duration_s: 3 });
     expect(s.state.voice.calls.size).toBe(0);
   });
+  test('a block made while a call rings declines it when answered', () => {
+    const s = setup();
+    s.frame(s.alice, { type: 'DM_CALL_INIT', to: '2', call_type: 'voice' });
+    s.state.friends.blocks.add('2:1');
+    s.frame(s.bob, { type: 'DM_CALL_ACCEPT', to: '1' });
+    expect(s.alice.got).toEqual([{ type: 'DM_CALL_DECLINED', dm_id: s.dm.id }]);
+    expect(s.frame(s.alice, { type: 'VOICE_SIGNAL', to: '2', payload: { type: 'offer' } })).toBe(false);
+    expect(s.history('1')[0]).toMatchObject({ status: 'declined' });
+  });
 });

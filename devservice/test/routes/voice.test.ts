@@ -128,4 +128,23 @@ describe('voice over the gateway', () => {
     alice.ws.close();
     bob.ws.close();
   });
+  test.each([
+    ['bob calls alice, who blocked him', 'alice'],
+    ['alice calls bob, whom she blocked', 'bob'],
+  ])('a call between a blocked pair is refused as their messages are: %s', async (_what, caller) => {
+    const g = await started();
+    const aliceToken = (await g.call('POST', '/api/auth/login', { body: ALICE })).json.access_token as string;
+    expect((await g.call('POST', '/api/friends/block/2', { token: aliceToken, body: {} })).status).toBeLessThan(300);
+    const alice = await g.connect(ALICE);
+    const bob = await g.connect(BOB);
+    const dm = [...g.ctx.state.dms.byId.values()].find((d) => d.user_ids.includes('1') && d.user_ids.includes('2'))!;
+    const [from, to] = caller === 'alice' ? [alice, bob] : [bob, alice];
+    from.send({ type: 'DM_CALL_INIT', to: caller === 'alice' ? '2' : '1', dm_id: dm.id, call_type: 'voice' });
+    expect(await from.next('DM_CALL_ERROR')).toEqual({ type: 'DM_CALL_ERROR', dm_id: dm.id, reason: 'blocked' });
+    await settled(to);
+    expect(to.frames.filter((f) => f.type === 'DM_CALL_INCOMING')).toEqual([]);
+    expect((await g.call('GET', '/api/friends/calls', { token: aliceToken })).json).toEqual([]);
+    alice.ws.close();
+    bob.ws.close();
+  });
 });
