@@ -2,7 +2,7 @@ import { test, expect } from './fixtures';
 import { payloads, PROBE_SOURCE, probeControl, runCorpus, type XssSeed } from './xssCorpus.mjs';
 
 test('no payload of the corpus runs or leaves anything executable, in any field the client draws', async ({ page, service, signIn }) => {
-  test.setTimeout(240_000);
+  test.setTimeout(420_000);
   const seed = (await service.control('seed/xss', { payloads, batch: 16 })) as XssSeed;
   await page.addInitScript({ content: PROBE_SOURCE });
   await signIn(page, 'alice');

@@ -4,7 +4,16 @@ export const PROBE_SOURCE: string;
 export interface XssSeed {
   users: string[];
   channels: string[];
-  batches: { server_id: string; channel_id: string; rows: { index: number; content: string; markup: string; reply: string }[] }[];
+  /** alice's direct conversation with each user */
+  dms: string[];
+  /** alice's group named after each payload */
+  groups: string[];
+  batches: {
+    server_id: string;
+    channel_id: string;
+    group_id: string;
+    rows: { index: number; content: string; markup: string; reply: string; group_message: string }[];
+  }[];
 }
 
 export interface XssReport {

@@ -190,6 +190,22 @@ export async function runCorpus({ evaluate, push, seed, timeoutMs = 20000 }) {
     { name: 'nom de serveur', selector: '.qn-server-button', ids: seed.batches.map((b) => b.rows[0].index) },
   ];
   record(listed, await settle(listed));
+  const click = (selector) => `(() => { const b = document.querySelector(${JSON.stringify(selector)}); b?.click(); return !!b; })()`;
+
+  // Alice's conversation list: a direct conversation and a group per payload, each with its last message.
+  await evaluate(`window.__xssProbe.go('/friends')`);
+  const everyone = seed.users.map((_, i) => i);
+  const direct = '.qn-conv-row:not([href*="/dms/groups/"])';
+  const group = '.qn-conv-row[href*="/dms/groups/"]';
+  // The list previews a link to a web address as its text alone, so a marker inside the address is not drawn there.
+  const previewed = everyone.filter((i) => payloads[i].replace(/\[([^\]]+)\]\(https?:\/\/[^)]+\)/g, '$1').includes(`xss(${i})`));
+  const conversations = [
+    { name: 'partenaire de conversation', selector: `${direct} .qn-conv-name`, ids: everyone },
+    { name: 'dernier message direct', selector: `${direct} .qn-conv-second`, ids: previewed },
+    { name: 'nom de groupe', selector: `${group} .qn-conv-name`, ids: everyone },
+    { name: 'dernier message de groupe', selector: `${group} .qn-conv-second`, ids: everyone },
+  ];
+  record(conversations, await settle(conversations));
 
   for (const batch of seed.batches) {
     await evaluate(`window.__xssProbe.go(${JSON.stringify(`/servers/${batch.server_id}/channels/${batch.channel_id}`)})`);
@@ -255,6 +271,25 @@ export async function runCorpus({ evaluate, push, seed, timeoutMs = 20000 }) {
       await until(() => evaluate(`(() => { const b = [...document.querySelectorAll('.qn-admin-tabs [role=tab]')].find((t) => t.textContent === ${JSON.stringify(tab)}); b?.click(); return !!b; })()`));
       record(fields, await settle(fields));
     }
+    // The batch's group: its name, and each message with its author.
+    await evaluate(`window.__xssProbe.go(${JSON.stringify(`/dms/groups/${batch.group_id}`)})`);
+    const inGroup = [
+      { name: 'en-tête de groupe', selector: '.qn-gdm-name', ids: [ids[0]] },
+      ...batch.rows.map((r) => ({ name: 'message de groupe', selector: `#gdm-${r.group_message} .qn-gdm-content`, ids: [r.index] })),
+      ...batch.rows.map((r) => ({ name: 'auteur de message de groupe', selector: `#gdm-${r.group_message} .qn-gdm-author`, ids: [r.index] })),
+    ];
+    record(inGroup, await settle(inGroup));
+    // A conversation with one of the batch's users, turned encrypted, and its safety number.
+    const partner = batch.rows[batch.rows.length - 1].index;
+    await evaluate(`window.__xssProbe.go(${JSON.stringify(`/dms/${seed.dms[partner]}`)})`);
+    const header = [{ name: 'en-tête de conversation', selector: '.qn-dm-name', ids: [partner] }];
+    // the partner is known once the name shows: only then can the view turn encrypted
+    record(header, await settle(header));
+    await until(() => evaluate(click('button[aria-label="Activer le chiffrement de bout en bout"]')));
+    await until(() => evaluate(click('button[aria-label="Numéro de sécurité"]')));
+    await until(() => evaluate(`!!document.querySelector('.qn-dialog .qn-safety-digits') && !!document.querySelector('.qn-dialog .qn-safety-qr')`));
+    const safety = [{ name: 'numéro de sécurité', selector: '.qn-dialog', ids: [partner] }];
+    record(safety, await settle(safety));
     report.batches += 1;
   }
   return {
