@@ -83,7 +83,7 @@ clean:
 # Local service alone (make devservice DEVSERVICE_PORT=9000); it serves client/dist to browsers once built.
 DEVSERVICE_PORT ?= 8787
 devservice: setup
-	cd devservice && npm run --silent start -- --port $(DEVSERVICE_PORT)
+	cd devservice && npm run --silent start -- --port $(DEVSERVICE_PORT) $(if $(filter ON on 1 TRUE true YES yes,$(DEV_SERVER)),--dev)
 
 # Debian package of the host (build/host/packages/quillnest_<version>_<arch>.deb).
 package: host

@@ -10,8 +10,11 @@ if [[ -f $root/devservice/package.json ]]; then
   origin=$(cd "$root" && node --input-type=module -e "import('./scripts/build-settings.mjs').then((m) => console.log(m.buildSettings().serviceOrigin))")
   hostport=${origin#*://}; hostport=${hostport%%/*}
   port=${hostport##*:}; [[ $port == "$hostport" ]] && port=80
+  # The Vite dev server's origin is trusted only when the host loads it (make run DEV_SERVER=ON).
+  dev=()
+  [[ ${DEV_SERVER:-OFF} =~ ^(ON|on|1|TRUE|true|YES|yes)$ ]] && dev=(--dev)
   # node itself (no npm or tsx wrapper in between), so the kill below reaches the service.
-  (cd "$root/devservice" && exec node --import tsx src/main.ts --port "$port") &
+  (cd "$root/devservice" && exec node --import tsx src/main.ts --port "$port" "${dev[@]}") &
   pids+=($!)
   for _ in $(seq 1 100); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then break; fi

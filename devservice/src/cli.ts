@@ -1,6 +1,6 @@
 import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
-import { DEFAULT_OPTIONS, type Options } from './options.js';
+import { DEFAULT_OPTIONS, DEV_ORIGINS, type Options } from './options.js';
 
 export type CommandLine = { port: number; host: string; options: Options } | { error: string };
 
@@ -16,6 +16,8 @@ export function parseCommandLine(args: string[], env: Record<string, string | un
       'access-ttl': { type: 'string', default: '900' },
       /** extra origin allowed by CORS (repeatable), e.g. a test page standing in for the desktop host */
       'cors-origin': { type: 'string', multiple: true, default: [] },
+      /** development: the Vite dev server's origins are allowed too (`make run DEV_SERVER=ON`) */
+      dev: { type: 'boolean', default: false },
     },
   });
   const port = Number(values.port);
@@ -29,7 +31,7 @@ export function parseCommandLine(args: string[], env: Record<string, string | un
       control: values.control,
       distDir: values.dist,
       accessTtl,
-      corsOrigins: [...DEFAULT_OPTIONS.corsOrigins, ...(values['cors-origin'] ?? [])],
+      corsOrigins: [...DEFAULT_OPTIONS.corsOrigins, ...(values.dev ? DEV_ORIGINS : []), ...(values['cors-origin'] ?? [])],
     },
   };
 }

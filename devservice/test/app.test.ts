@@ -2,6 +2,7 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
+import { DEFAULT_OPTIONS, DEV_ORIGINS } from '../src/options.js';
 import { ALICE, service } from './helpers.js';
 
 describe('serving and CORS', () => {
@@ -12,6 +13,14 @@ describe('serving and CORS', () => {
     expect(pre.headers['access-control-allow-credentials']).toBe('true');
     const other = await app.inject({ method: 'GET', url: '/api/users/me', headers: { origin: 'https://evil.example' } });
     expect(other.headers['access-control-allow-origin']).toBeUndefined();
+  });
+
+  test('a page on port 5173 is trusted only in development', async () => {
+    const preflight = (app: Awaited<ReturnType<typeof service>>['app']) =>
+      app.inject({ method: 'OPTIONS', url: '/api/users/me', headers: { origin: 'http://localhost:5173', 'access-control-request-method': 'GET' } });
+    expect((await preflight((await service()).app)).headers['access-control-allow-origin']).toBeUndefined();
+    const dev = await service({ corsOrigins: [...DEFAULT_OPTIONS.corsOrigins, ...DEV_ORIGINS] });
+    expect((await preflight(dev.app)).headers['access-control-allow-origin']).toBe('http://localhost:5173');
   });
 
   test('serves the bundle with history fallback, 404 for missing files and unknown API paths', async () => {

@@ -23,14 +23,22 @@ import { addServerEvent } from '../domain/serverEvents.js';
 
 const JSON_TYPE = /^application\/json\s*(;|$)/i;
 
+/** localhost, 127.0.0.0/8 and ::1, with or without a port: what a page of another site cannot be reached under by DNS rebinding. */
+export function loopbackHost(host: string | undefined): boolean {
+  const name = (host ?? '').toLowerCase().replace(/^\[(.*)\](:\d+)?$/, '$1').replace(/^([^:]*)(:\d+)?$/, '$1');
+  return name === 'localhost' || name === '::1' || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(name);
+}
+
 /**
- * Test-only control API; mounted only when the service runs with its control flag. Every call but a read
- * must be JSON: a page of another site can send a form, plain text or nothing without asking first, but
- * not JSON, which needs a CORS preflight that only the allowed origins pass.
+ * Test-only control API; mounted only when the service runs with its control flag. It answers only under a
+ * loopback name, so a site whose name is made to point at this machine (DNS rebinding) cannot reach it as its
+ * own origin. Every call but a read must be JSON: a page of another site can send a form, plain text or nothing
+ * without asking first, but not JSON, which needs a CORS preflight that only the allowed origins pass.
  */
 export async function controlRoutes(root: FastifyInstance, ctx: Ctx) {
   await root.register(async (app) => {
     app.addHook('onRequest', async (req, reply) => {
+      if (!loopbackHost(req.headers.host)) return reply.status(403).send({ error: 'Hôte non autorisé' });
       if (req.method === 'GET' || req.method === 'HEAD' || req.method === 'OPTIONS') return;
       if (!JSON_TYPE.test(req.headers['content-type'] ?? '')) {
         return reply.status(415).send({ error: 'Le corps doit être du JSON (Content-Type: application/json)' });

@@ -22,6 +22,25 @@ describe('control API', () => {
     expect((await s.alice('GET', `/servers/${created.id}`)).status).toBe(200);
   });
 
+  test.each([
+    ['a rebound name', 'attacker.example', 403],
+    ['a rebound name with a port', 'attacker.example:8787', 403],
+    ['a name that merely starts like localhost', 'localhost.attacker.example', 403],
+    ['localhost', 'localhost:8787', 200],
+    ['127.0.0.1', '127.0.0.1:8787', 200],
+    ['another loopback address', '127.3.2.1', 200],
+    ['::1', '[::1]:8787', 200],
+  ])('under %s (%s) the control API answers %s', async (_what, host, status) => {
+    const s = await signedInTrio();
+    const created = (await s.alice('POST', '/servers', { name: 'Atelier' })).json;
+    const res = await s.app.inject({ method: 'POST', url: '/__test/reset', payload: {}, headers: { host } });
+    expect(res.statusCode).toBe(status);
+    if (status === 403) expect(res.json()).toEqual({ error: 'Hôte non autorisé' });
+    // a refused reset changes nothing
+    expect(s.ctx.state.community.servers.has(created.id)).toBe(status === 403);
+    expect((await s.app.inject({ method: 'GET', url: '/__test/requests', headers: { host } })).statusCode).toBe(status);
+  });
+
   test('JSON calls work, and reading needs no body', async () => {
     const s = await signedInTrio();
     expect((await s.app.inject({ method: 'POST', url: '/__test/reset', payload: {} })).statusCode).toBe(200);
