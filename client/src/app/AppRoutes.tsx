@@ -1,5 +1,5 @@
 import { Suspense, lazy, type ComponentType, type ReactNode } from 'react';
-import { Route, Routes } from 'react-router';
+import { Route, Routes, createRoutesFromChildren, matchRoutes, type RouteObject } from 'react-router';
 import { Spinner } from '../shared/Spinner';
 import { isDesktopHost } from '../core/session/env';
 import { RequireAuth, RootRedirect } from '../core/session/gates';
@@ -40,9 +40,10 @@ const AdminPage = lazyPage(() => import('../settings/AdminPage'));
 
 const gated = (el: ReactNode) => <RequireAuth>{el}</RequireAuth>;
 
-export function AppRoutes() {
+/** The pages, as elements: drawn by `AppRoutes`, and read by `isAppPath` to know an address of the app's own. */
+function routeElements() {
   return (
-    <Routes>
+    <>
       <Route path="/login" element={<LoginPage />} />
       <Route path="/register" element={<RegisterPage />} />
       <Route path="/verify-email" element={<VerifyEmailPage />} />
@@ -66,6 +67,18 @@ export function AppRoutes() {
         <Route path="/servers/:serverId/admin" element={<ServerAdminPage />} />
         <Route path="/admin" element={<AdminPage />} />
       </Route>
-    </Routes>
+    </>
   );
+}
+
+export function AppRoutes() {
+  return <Routes>{routeElements()}</Routes>;
+}
+
+let shapes: RouteObject[] | null = null;
+
+/** Whether a path is one of the app's pages. */
+export function isAppPath(pathname: string): boolean {
+  shapes ??= createRoutesFromChildren(routeElements());
+  return !!matchRoutes(shapes, pathname);
 }

@@ -16,6 +16,7 @@ import { handleZoomKey, restoreZoom } from '../core/preferences/zoom';
 import { ConfirmDialogHost } from '../shared/ConfirmDialogHost';
 import { DirectCallLayer, VoicePlayback } from '../voice';
 import { useGlobalKeys, type Overlay } from './useGlobalKeys';
+import { useInAppLinks } from './useInAppLinks';
 import { useDropGuard } from './useDropGuard';
 
 const CommandPalette = lazy(() => import('../settings/keyboard/CommandPalette'));
@@ -48,6 +49,7 @@ export function AppShell() {
     [],
   );
   useGlobalKeys(!!userId, overlays);
+  useInAppLinks();
   useDropGuard();
 
   useEffect(() => {

@@ -8,6 +8,7 @@ import { simplifyNotificationText } from '../../core/notifications/notificationT
 import { useUnreadStore } from '../../core/notifications/unreadStore';
 import { useAuthStore } from '../../core/session/authStore';
 import { errorText } from '../../core/session/client';
+import { shareableOrigin } from '../../core/session/env';
 import { useDrawerOpener, useDrawerStore } from '../../core/shell/drawerStore';
 import { ask } from '../../shared/confirm';
 import { Spinner } from '../../shared/Spinner';
@@ -212,7 +213,7 @@ export function GroupConversation({ groupId, highlight }: { groupId: string; hig
   }, [messages, groupId]);
 
   const handlers = useMemo<RowHandlers>(() => {
-    const link = (id: string) => messageLink(window.location.origin, groupId, id);
+    const link = (id: string) => messageLink(shareableOrigin(), groupId, id);
     return {
       react: (id, emoji) => void groupCalls.react(groupId, id, emoji).catch(() => toast.error("Impossible d'ajouter la réaction")),
       reply: (m) => setReplyTo({ id: m.id, author_username: m.sender_username || 'inconnu', content: m.content ?? '' }),

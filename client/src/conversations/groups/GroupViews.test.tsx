@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
@@ -188,6 +188,28 @@ describe('group page', () => {
     expect(screen.getByRole('button', { name: 'Rechercher dans le groupe' })).toHaveAttribute('aria-pressed', 'true');
     press();
     await waitFor(() => expect(screen.queryByRole('searchbox', { name: 'Rechercher dans ce groupe' })).toBeNull());
+  });
+
+  test('a message’s link is on the service’s origin, and such a link in a message opens in place', async () => {
+    const link = `${__SERVICE_ORIGIN__}/dms/groups/g1?highlight=m48`;
+    server.use(
+      http.get(`${API}/dms/groups/g1/messages`, () =>
+        HttpResponse.json([message(48), message(49, { content: `revoir ${link}` }), message(50, { content: 'https://elsewhere.example/dms/groups/g1' })]),
+      ),
+      http.get(`${API}/og`, () => HttpResponse.json({})),
+    );
+    const writeText = vi.fn(() => Promise.resolve());
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
+    renderApp('/dms/groups/g1');
+    const log = await screen.findByRole('log', { name: 'Messages de Projet Quillnest' });
+    const row = (await within(log).findByText('message 48')).closest<HTMLElement>('[data-gdm-row]')!;
+    fireEvent.click(within(row).getByRole('button', { name: 'Copier le lien' }));
+    await waitFor(() => expect(writeText).toHaveBeenCalledWith(link));
+
+    expect(fireEvent.click(within(log).getByRole('link', { name: 'https://elsewhere.example/dms/groups/g1' }))).toBe(true);
+    expect(currentPath.value).toBe('/dms/groups/g1');
+    expect(fireEvent.click(within(log).getByRole('link', { name: link }))).toBe(false);
+    await waitFor(() => expect(currentPath.value).toBe('/dms/groups/g1?highlight=m48'));
   });
 
   test('a failed send says so and keeps the text as the group’s draft', async () => {

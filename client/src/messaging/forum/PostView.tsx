@@ -3,6 +3,7 @@ import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { ArrowLeft, Lock, Pencil, Pin, Share2, Trash2 } from 'lucide-react';
 import { errorText } from '../../core/session/client';
+import { shareableOrigin } from '../../core/session/env';
 import { ask } from '../../shared/confirm';
 import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { ProfilePopover } from '../dialogs';
@@ -25,7 +26,7 @@ interface Props {
   onBack: () => void;
 }
 
-export const postLink = (serverId: string, channelId: string, postId: string) => `${window.location.origin}/servers/${serverId}/channels/${channelId}?post=${postId}`;
+export const postLink = (serverId: string, channelId: string, postId: string) => `${shareableOrigin()}/servers/${serverId}/channels/${channelId}?post=${postId}`;
 
 /** One forum post: its opening text, the replies and the reply box. */
 export function PostView({ serverId, channelId, meId, post, onBack }: Props) {

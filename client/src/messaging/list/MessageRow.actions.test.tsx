@@ -8,7 +8,7 @@ import { http, HttpResponse, delay } from 'msw';
 import { useAuthStore } from '../../core/session/authStore';
 import { useMessageStore, type Message } from '../messageStore';
 import { useUnreadStore } from '../../core/notifications/unreadStore';
-import { mockService } from '../../test/msw';
+import { enterDesktopHost, mockService } from '../../test/msw';
 import { messageCalls } from '../messageApi';
 import { MessageList, type MessageListProps } from './MessageList';
 
@@ -402,6 +402,29 @@ describe('context menu', () => {
     fireEvent.contextMenu(row('m1'), { clientX: 10, clientY: 10 });
     await user.click(screen.getByRole('menuitem', { name: 'Transférer' }));
     expect(screen.getByRole('dialog', { name: 'Transférer le message' })).toBeInTheDocument();
+  });
+});
+
+describe('links to a message', () => {
+  const link = `${__SERVICE_ORIGIN__}/servers/1/channels/${CH}?highlight=m1`;
+  const ways: [string, () => void][] = [
+    ['the toolbar', () => (hover('m1'), fireEvent.click(within(row('m1')).getByRole('button', { name: 'Copier le lien' })))],
+    ['the menu', () => (fireEvent.contextMenu(row('m1'), { clientX: 10, clientY: 10 }), fireEvent.click(screen.getByRole('menuitem', { name: 'Copier le lien' })))],
+    ['the share sheet', () => (fireEvent.contextMenu(row('m1'), { clientX: 10, clientY: 10 }), fireEvent.click(screen.getByRole('menuitem', { name: 'Partager' })))],
+  ];
+
+  // In the host the page's own origin is the app's scheme, which opens for nobody else.
+  afterEach(() => void delete (navigator as { share?: unknown }).share);
+
+  test.each(ways)('in the desktop host, %s gives the service’s address', async (_way, use) => {
+    enterDesktopHost();
+    const given: string[] = [];
+    const keep = async (x: string | ShareData) => void given.push(typeof x === 'string' ? x : x.url!);
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText: keep }, configurable: true });
+    Object.defineProperty(navigator, 'share', { value: keep, configurable: true });
+    mount();
+    use();
+    await waitFor(() => expect(given).toEqual([link]));
   });
 });
 

@@ -1,6 +1,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { useNavigate } from 'react-router';
 import toast from 'react-hot-toast';
+import { shareableOrigin } from '../../core/session/env';
 import { ask } from '../../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../../shared/ContextMenu';
 import { conversationCalls } from '../../conversations';
@@ -86,7 +87,7 @@ export function useMessageActions({ props, messages, meId, settings, flashRow }:
       openThread: (id) => latest.current.onOpenThread?.(id),
       pin: (id, pinned) => latest.current.onPinMessage?.(id, pinned),
       copyMarkdown: (id) => copy(messagesRef.current.find((m) => m.id === id)?.content ?? '', 'Copié en Markdown !'),
-      copyLink: (id) => copy(permalink(window.location.origin, latest.current.serverId, latest.current.channelId, id), 'Lien copié !'),
+      copyLink: (id) => copy(permalink(shareableOrigin(), latest.current.serverId, latest.current.channelId, id), 'Lien copié !'),
       openMenu: (id, x, y) => setMenu({ kind: 'row', id, x, y }),
       openAuthorMenu: (id, x, y) => setMenu({ kind: 'author', id, x, y }),
       jumpTo: (id) => void flashRow(id),
@@ -134,14 +135,14 @@ export function useMessageActions({ props, messages, meId, settings, flashRow }:
     ];
     items.push(more.moreReactions);
     if (m.content) items.push({ label: 'Copier le texte', action: () => copy(m.content!, 'Texte copié') });
-    items.push({ label: 'Copier le lien', action: () => copy(permalink(window.location.origin, serverId, channelId, m.id), 'Lien copié') });
+    items.push({ label: 'Copier le lien', action: () => copy(permalink(shareableOrigin(), serverId, channelId, m.id), 'Lien copié') });
     const share = (navigator as Navigator & { share?: (d: ShareData) => Promise<void> }).share;
     if (share)
       items.push({
         label: 'Partager',
         action: () =>
           void share
-            .call(navigator, { title: 'Message Quillnest', text: plainText(m.content).slice(0, 200), url: permalink(window.location.origin, serverId, channelId, m.id) })
+            .call(navigator, { title: 'Message Quillnest', text: plainText(m.content).slice(0, 200), url: permalink(shareableOrigin(), serverId, channelId, m.id) })
             .catch(() => {}),
       });
     items.push({ label: "Copier l'ID du message", action: () => copy(m.id, 'ID copié') }, { separator: true });

@@ -1,5 +1,5 @@
 // Pure rules of the settings screens: field sanitisers, request bodies, labels. The dialogs only draw them.
-import { SERVICE_ORIGIN, isDesktopHost } from '../../core/session/env';
+import { shareableOrigin } from '../../core/session/env';
 import { ALL_PERMISSIONS, type PermissionSet } from '../permissions';
 import type { ChannelType } from '../types';
 
@@ -127,7 +127,6 @@ export function inviteSummary(hours: number | null, uses: number | null): string
  * Links meant for other people start from the service's origin when the build names one: the desktop host's
  * page origin opens nowhere else.
  */
-export const shareableOrigin = () => (isDesktopHost() && SERVICE_ORIGIN) || window.location.origin;
 export const inviteLink = (code: string) => `${shareableOrigin()}/invite/${code}`;
 export const channelLink = (serverId: string, channelId: string) => `${shareableOrigin()}/servers/${serverId}/channels/${channelId}`;
 export const webhookUrl = (id: string, token: string) => `${shareableOrigin()}/api/webhook/${id}/${token}`;

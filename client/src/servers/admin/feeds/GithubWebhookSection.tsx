@@ -3,7 +3,7 @@ import { useMutation } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { errorText } from '../../../core/session/client';
 import { useCopied } from '../../../shared/useCopied';
-import { shareableOrigin } from '../../settings/settingsModel';
+import { shareableOrigin } from '../../../core/session/env';
 import { generateSecret, githubWebhookUrl, secretUsable } from './feedModel';
 import { feedsApi } from './feedsApi';
 
