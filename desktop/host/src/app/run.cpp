@@ -176,6 +176,28 @@ void setup(App& app) {
       nullptr);
 }
 
+// GStreamer is loaded at the first voice operation, not at start-up: most sessions never call.
+void serve_voice(App& app, Op op, const nlohmann::json& args, BridgeResponder r) {
+  if (!app.voice) {
+    std::string why;
+    if (!MediaPeers::init(&why)) {
+      // The page falls back to having no voice; the rest of the app runs.
+      g_warning("voice unavailable: %s", why.c_str());
+      r.fail("voice unavailable: " + why);
+      return;
+    }
+    app.voice = std::make_unique<MediaPeers>([&app](const nlohmann::json& event) { app.bridge->deliver_event(event); },
+                                             MediaPeers::Options{.fake_sink = app.options.media_fake_sink});
+  }
+  auto responder = std::make_shared<BridgeResponder>(std::move(r));
+  app.voice->call(op, args, [responder](MediaPeers::Result result) {
+    if (result.error.empty())
+      responder->ok(result.value);
+    else
+      responder->fail(result.error);
+  });
+}
+
 gboolean on_loop_ready(gpointer data) {
   auto& app = *static_cast<App*>(data);
   app.main = create_main_window(app.settings.main_window, webkit_web_context_get_default(), app.content.get(),
@@ -201,7 +223,16 @@ gboolean on_loop_ready(gpointer data) {
       },
       &app);
   webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
-  register_host_operations(*app.bridge, app.settings, app.main, app.developer_tools());
+  try {
+    register_host_operations(
+        *app.bridge, app.settings, app.main, app.developer_tools(),
+        {.notify = [&app](DesktopNotification n, std::string key) { app.notifier->notify(std::move(n), std::move(key)); },
+         .voice = [&app](Op op, const nlohmann::json& args, BridgeResponder r) { serve_voice(app, op, args, std::move(r)); }});
+  } catch (const std::exception& e) {
+    fail(std::string("Failed to setup app: ") + e.what());
+  }
+  if (const auto unserved = app.bridge->unhandled(); !unserved.empty())
+    fail("Failed to setup app: no handler for " + std::string(operation(unserved.front()).name));
   app.window_state->restore(app.main.label, app.main.window,
                             {app.settings.main_window.min_width, app.settings.main_window.min_height});
   if (app.settings.main_window.visible) gtk_widget_show_all(GTK_WIDGET(app.main.window));
@@ -232,10 +263,6 @@ void register_facilities(App& app) {
                       {}});
   app.facilities.add({"opener",
                       [&app] {
-                        app.bridge->handle("opener.open_url", [](const nlohmann::json& args, BridgeResponder r) {
-                          const auto it = args.find("url");
-                          r.ok(it != args.end() && it->is_string() && open_external(it->get<std::string>()));
-                        });
                         app.bridge->add_page_script(app.content.get(), kLinkScript);
                         return FacilityOutcome::Continue;
                       },
@@ -247,48 +274,12 @@ void register_facilities(App& app) {
            app.show_main_window();
            app.bridge->deliver_event({{"kind", "notification-click"}, {"key", key}});
          });
-         app.bridge->handle("notification.notify", [&app](const nlohmann::json& args, BridgeResponder r) {
-           const auto options = args.value("options", nlohmann::json::object());
-           // The icon the package installs is named after the application identifier.
-           if (auto n = desktop_notification(options, app.settings.identifier))
-             app.notifier->notify(std::move(*n), args.value("key", std::string()));
-           r.ok();
-         });
-         app.bridge->handle("notification.is_permission_granted",
-                            [](const nlohmann::json&, BridgeResponder r) { r.ok(true); });
-         app.bridge->handle("notification.request_permission",
-                            [](const nlohmann::json&, BridgeResponder r) { r.ok("granted"); });
          app.bridge->add_page_script(app.content.get(), kNotificationScript);
          return FacilityOutcome::Continue;
        },
        {}});
-  // GStreamer is loaded at the first voice operation, not at start-up: most sessions never call.
   app.facilities.add({"voice",
-                      [&app] {
-                        for (const auto& op : MediaPeers::operations())
-                          app.bridge->handle(op, [&app, op](const nlohmann::json& args, BridgeResponder r) {
-                            if (!app.voice) {
-                              std::string why;
-                              if (!MediaPeers::init(&why)) {
-                                // The page falls back to having no voice; the rest of the app runs.
-                                g_warning("voice unavailable: %s", why.c_str());
-                                r.fail("voice unavailable: " + why);
-                                return;
-                              }
-                              app.voice = std::make_unique<MediaPeers>(
-                                  [&app](const nlohmann::json& event) { app.bridge->deliver_event(event); },
-                                  MediaPeers::Options{.fake_sink = app.options.media_fake_sink});
-                            }
-                            auto responder = std::make_shared<BridgeResponder>(std::move(r));
-                            app.voice->call(op, args, [responder](MediaPeers::Result result) {
-                              if (result.error.empty())
-                                responder->ok(result.value);
-                              else
-                                responder->fail(result.error);
-                            });
-                          });
-                        return FacilityOutcome::Continue;
-                      },
+                      {},
                       [&app] {
                         app.voice_reload.reset();
                         app.voice_crash.reset();

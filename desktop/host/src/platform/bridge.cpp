@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace qn {
 namespace {
@@ -111,6 +112,28 @@ void Bridge::add_script(WebKitUserContentManager* manager, const char* source, c
   webkit_user_content_manager_add_script(manager, script.get());
 }
 
+void Bridge::handle(Op op, Handler handler) {
+  auto& slot = handlers_[static_cast<size_t>(op)];
+  if (slot) throw std::logic_error("bridge: a second handler for " + std::string(operation(op).name));
+  slot = std::move(handler);
+}
+
+void Bridge::handle_group(OpGroup group, GroupHandler handler) {
+  auto shared = std::make_shared<GroupHandler>(std::move(handler));
+  for (const auto& op : kOperations)
+    if (op.group == group)
+      handle(op.id, [shared, id = op.id](const nlohmann::json& args, BridgeResponder r) {
+        (*shared)(id, args, std::move(r));
+      });
+}
+
+std::vector<Op> Bridge::unhandled() const {
+  std::vector<Op> out;
+  for (const auto& op : kOperations)
+    if (!handlers_[static_cast<size_t>(op.id)]) out.push_back(op.id);
+  return out;
+}
+
 void Bridge::deliver_event(const nlohmann::json& event) {
   if (!view_) return;
   const std::string script = "window.__qnHostEvent(" + event.dump() + ");";
@@ -147,12 +170,12 @@ void Bridge::dispatch(JSCValue* value, WebKitScriptMessageReply* reply) {
     return;
   }
   BridgeResponder responder(reply, jsc_value_get_context(value));
-  auto it = handlers_.find(d.op);
-  if (it == handlers_.end()) {
+  const auto op = find_operation(d.op);
+  if (!op || !handlers_[static_cast<size_t>(*op)]) {  // start-up makes sure this does not happen
     responder.fail("not supported on this platform: " + d.op);
     return;
   }
-  it->second(d.args, std::move(responder));
+  handlers_[static_cast<size_t>(*op)](d.args, std::move(responder));
 }
 
 }  // namespace qn

@@ -1,14 +1,16 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/bridge_policy.hpp"
+#include "core/capabilities.hpp"
 #include "platform/gobject_ptr.hpp"
 
 namespace qn {
@@ -31,6 +33,7 @@ class BridgeResponder {
 class Bridge {
  public:
   using Handler = std::function<void(const nlohmann::json& args, BridgeResponder responder)>;
+  using GroupHandler = std::function<void(Op op, const nlohmann::json& args, BridgeResponder responder)>;
 
   // `page_origin`: the only origin whose pages get the scripts.
   Bridge(std::string window_label, BridgePolicy policy, std::string page_origin);
@@ -41,8 +44,12 @@ class Bridge {
   void attach(WebKitUserContentManager* manager);
   // Calls are answered only for the document the view last committed.
   void set_view(WebKitWebView* view);
-  // Operations outside the capability list can never be reached, whatever is registered.
-  void handle(const std::string& op, Handler handler) { handlers_[op] = std::move(handler); }
+  // One handler per operation: a second one for the same operation throws std::logic_error.
+  void handle(Op op, Handler handler);
+  // Every operation of `group` to one handler.
+  void handle_group(OpGroup group, GroupHandler handler);
+  // Operations that nothing serves yet, in table order.
+  std::vector<Op> unhandled() const;
   // Posts {tag, dir: "event", event} to the page scripts.
   void deliver_event(const nlohmann::json& event);
   // Extra page-world script injected at document start in the top frame.
@@ -61,7 +68,7 @@ class Bridge {
   WebKitWebView* view_ = nullptr;
   std::string committed_uri_;  // not webkit_web_view_get_uri: that already names a pending load
   SignalGuard message_signal_, load_signal_;
-  std::map<std::string, Handler, std::less<>> handlers_;
+  std::array<Handler, kOperationCount> handlers_;
 };
 
 inline constexpr const char* kBridgeWorld = "quillnest-host";

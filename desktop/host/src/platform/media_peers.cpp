@@ -736,98 +736,105 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
     deafened = false;  // a new page states its own
   }
 
-  void call(const std::string& op, const json& args, Reply reply) {
-    const std::string_view name = std::string_view(op).substr(op.starts_with("voice.") ? 6 : 0);
-    if (name == "peer_create") return reply(create(args));
-    if (name == "audio_frames") return reply(audio_frames(args));
-    if (name == "reset") {
-      close_all();
-      return reply({{}, nullptr});
-    }
-    if (name == "set_deafened") {
-      const auto d = parse_flag(args, "deafened");
-      if (!d) return reply({d.error, {}});
-      deafened = *d;
-      for (auto& [id, p] : peers) apply_output(*p);
-      return reply({{}, nullptr});
-    }
-    if (name == "output_devices") return reply({{}, output_devices()});
-    if (name == "set_output_device") {
-      const auto d = parse_output_device(args);
-      if (!d) return reply({d.error, {}});
-      std::string device = *d;
-      if (!device.empty()) {
-        const json known = output_devices();
-        if (std::none_of(known.begin(), known.end(), [&](const json& k) { return k["id"] == device; })) device.clear();
+  void call(Op op, const json& args, Reply reply) {
+    // Operations on no peer, or on one that may be gone.
+    switch (op) {
+      case Op::VoicePeerCreate: return reply(create(args));
+      case Op::VoiceAudioFrames: return reply(audio_frames(args));
+      case Op::VoiceReset:
+        close_all();
+        return reply({{}, nullptr});
+      case Op::VoiceSetDeafened: {
+        const auto d = parse_flag(args, "deafened");
+        if (!d) return reply({d.error, {}});
+        deafened = *d;
+        for (auto& [id, p] : peers) apply_output(*p);
+        return reply({{}, nullptr});
       }
-      {
-        std::lock_guard lock(device_mutex);
-        output_device = device;
+      case Op::VoiceOutputDevices: return reply({{}, output_devices()});
+      case Op::VoiceSetOutputDevice: {
+        const auto d = parse_output_device(args);
+        if (!d) return reply({d.error, {}});
+        std::string device = *d;
+        if (!device.empty()) {
+          const json known = output_devices();
+          if (std::none_of(known.begin(), known.end(), [&](const json& k) { return k["id"] == device; }))
+            device.clear();
+        }
+        {
+          std::lock_guard lock(device_mutex);
+          output_device = device;
+        }
+        for (auto& [id, p] : peers)
+          if (p->sink) move_to_device(p->sink.get(), device);
+        return reply({{}, nullptr});
       }
-      for (auto& [id, p] : peers)
-        if (p->sink) move_to_device(p->sink.get(), device);
-      return reply({{}, nullptr});
-    }
-    if (name == "get_stats" && (!args.contains("id") || args["id"].is_null())) {
-      std::lock_guard lock(latencies->mutex);
-      return reply({{},
-                    {{"peers", peers.size()},
-                     {"frames_in", frames_in},
-                     {"frames_dropped", frames_dropped},
-                     {"streams_refused", streams_refused},
-                     {"mark_latencies_ms", json(latencies->ms)}}});
-    }
-    if (name == "peer_close") {
-      const auto id = parse_peer_id(args);
-      if (id) close_peer(*id);
-      return reply({{}, nullptr});  // unknown or closed already: nothing to do
+      case Op::VoiceGetStats:
+        if (args.contains("id") && !args["id"].is_null()) break;
+        {
+          std::lock_guard lock(latencies->mutex);
+          return reply({{},
+                        {{"peers", peers.size()},
+                         {"frames_in", frames_in},
+                         {"frames_dropped", frames_dropped},
+                         {"streams_refused", streams_refused},
+                         {"mark_latencies_ms", json(latencies->ms)}}});
+        }
+      case Op::VoicePeerClose: {
+        const auto id = parse_peer_id(args);
+        if (id) close_peer(*id);
+        return reply({{}, nullptr});  // unknown or closed already: nothing to do
+      }
+      default: break;
     }
 
+    if (operation(op).group != OpGroup::Voice) return reply({"unknown voice operation", {}});
     const auto id = parse_peer_id(args);
     if (!id) return reply({id.error, {}});
     Peer* p = find(*id);
     if (!p) return reply({"unknown peer id", {}});
     if (auto why = p->session.check_open(); !why.empty()) return reply({why, {}});
 
-    if (name == "create_offer") {
-      if (auto why = p->session.check_create_offer(); !why.empty()) return reply({why, {}});
-      return create_description(*p, true, std::move(reply));
+    switch (op) {
+      case Op::VoiceCreateOffer:
+        if (auto why = p->session.check_create_offer(); !why.empty()) return reply({why, {}});
+        return create_description(*p, true, std::move(reply));
+      case Op::VoiceCreateAnswer:
+        if (auto why = p->session.check_create_answer(); !why.empty()) return reply({why, {}});
+        return create_description(*p, false, std::move(reply));
+      case Op::VoiceSetLocalDescription:
+      case Op::VoiceSetRemoteDescription: {
+        const bool local = op == Op::VoiceSetLocalDescription;
+        const auto d = parse_description(args, local);
+        if (!d) return reply({d.error, {}});
+        const auto why = local ? p->session.check_set_local(d->type) : p->session.check_set_remote(d->type);
+        if (!why.empty()) return reply({why, {}});
+        return set_description(*p, *d, local, std::move(reply));
+      }
+      case Op::VoiceAddIceCandidate: return reply(add_candidate(*p, args));
+      case Op::VoiceRestartIce:
+        // webrtcbin 1.22 cannot restart ICE (no such offer option): the page still gets the
+        // renegotiation it expects, which keeps the transport as it is.
+        on_peer(PeerRef{weak_from_this(), p->id, p->generation}, [](Impl& self, Peer& p) {
+          if (!p.session.closed()) self.emit({{"kind", "voice.negotiation_needed"}, {"id", p.id}});
+        });
+        return reply({{}, nullptr});
+      case Op::VoiceSetTrack: {
+        const auto s = parse_flag(args, "sending");
+        if (!s) return reply({s.error, {}});
+        p->sending = *s;
+        return reply({{}, nullptr});
+      }
+      case Op::VoiceSetOutput: {
+        const auto o = parse_output(args);
+        if (!o) return reply({o.error, {}});
+        p->output = *o;
+        apply_output(*p);
+        return reply({{}, nullptr});
+      }
+      case Op::VoiceGetStats: return get_stats(*p, std::move(reply));
+      default: break;
     }
-    if (name == "create_answer") {
-      if (auto why = p->session.check_create_answer(); !why.empty()) return reply({why, {}});
-      return create_description(*p, false, std::move(reply));
-    }
-    if (name == "set_local_description" || name == "set_remote_description") {
-      const bool local = name == "set_local_description";
-      const auto d = parse_description(args, local);
-      if (!d) return reply({d.error, {}});
-      const auto why = local ? p->session.check_set_local(d->type) : p->session.check_set_remote(d->type);
-      if (!why.empty()) return reply({why, {}});
-      return set_description(*p, *d, local, std::move(reply));
-    }
-    if (name == "add_ice_candidate") return reply(add_candidate(*p, args));
-    if (name == "restart_ice") {
-      // webrtcbin 1.22 cannot restart ICE (no such offer option): the page still gets the
-      // renegotiation it expects, which keeps the transport as it is.
-      on_peer(PeerRef{weak_from_this(), p->id, p->generation}, [](Impl& self, Peer& p) {
-        if (!p.session.closed()) self.emit({{"kind", "voice.negotiation_needed"}, {"id", p.id}});
-      });
-      return reply({{}, nullptr});
-    }
-    if (name == "set_track") {
-      const auto s = parse_flag(args, "sending");
-      if (!s) return reply({s.error, {}});
-      p->sending = *s;
-      return reply({{}, nullptr});
-    }
-    if (name == "set_output") {
-      const auto o = parse_output(args);
-      if (!o) return reply({o.error, {}});
-      p->output = *o;
-      apply_output(*p);
-      return reply({{}, nullptr});
-    }
-    if (name == "get_stats") return get_stats(*p, std::move(reply));
     reply({"unknown voice operation", {}});
   }
 };
@@ -850,26 +857,6 @@ bool MediaPeers::init(std::string* why) {
   return failure.empty();
 }
 
-const std::vector<std::string>& MediaPeers::operations() {
-  static const std::vector<std::string> ops{"voice.peer_create",
-                                            "voice.peer_close",
-                                            "voice.create_offer",
-                                            "voice.create_answer",
-                                            "voice.set_local_description",
-                                            "voice.set_remote_description",
-                                            "voice.add_ice_candidate",
-                                            "voice.restart_ice",
-                                            "voice.set_track",
-                                            "voice.audio_frames",
-                                            "voice.set_output",
-                                            "voice.set_deafened",
-                                            "voice.output_devices",
-                                            "voice.set_output_device",
-                                            "voice.get_stats",
-                                            "voice.reset"};
-  return ops;
-}
-
 MediaPeers::MediaPeers(Emit emit, Options options) : impl_(std::make_shared<Impl>()) {
   impl_->emit = std::move(emit);
   impl_->options = options;
@@ -877,7 +864,7 @@ MediaPeers::MediaPeers(Emit emit, Options options) : impl_(std::make_shared<Impl
 
 MediaPeers::~MediaPeers() { impl_->close_all(); }
 
-void MediaPeers::call(const std::string& op, const nlohmann::json& args, Reply reply) {
+void MediaPeers::call(Op op, const nlohmann::json& args, Reply reply) {
   auto answered = std::make_shared<bool>(false);
   Reply once = [answered, reply = std::move(reply)](Result r) {
     if (!std::exchange(*answered, true)) reply(std::move(r));
@@ -885,7 +872,7 @@ void MediaPeers::call(const std::string& op, const nlohmann::json& args, Reply r
   try {
     impl_->call(op, args, once);
   } catch (const std::exception& e) {
-    g_warning("voice: %s failed: %s", op.c_str(), e.what());
+    g_warning("voice: %s failed: %s", operation(op).name.data(), e.what());
     once({"host error", {}});
   }
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/capabilities.hpp"
+
 namespace qn {
 
 // Native peer connections for the page (voice), one media pipeline per peer. Main thread only;
@@ -24,16 +26,14 @@ class MediaPeers {
 
   // Initialises GStreamer once; false (with a reason) when it or a needed element is missing.
   static bool init(std::string* why = nullptr);
-  // Every operation `call` answers, as "voice.<name>".
-  static const std::vector<std::string>& operations();
 
   MediaPeers(Emit emit, Options options);
   ~MediaPeers();
   MediaPeers(const MediaPeers&) = delete;
   MediaPeers& operator=(const MediaPeers&) = delete;
 
-  // Answers `reply` exactly once, now or later.
-  void call(const std::string& op, const nlohmann::json& args, Reply reply);
+  // An operation of the voice group; answers `reply` exactly once, now or later.
+  void call(Op op, const nlohmann::json& args, Reply reply);
   // Closes every peer without events (reload, sign-out, exit).
   void close_all();
   size_t live_peers() const;

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gst_ptr.hpp"
@@ -55,6 +57,9 @@ bool pump_until(const std::function<bool()>& done, int seconds = 30) {
   return done();
 }
 
+// The id of an operation the page names; the tests name only real ones.
+Op op_named(std::string_view name) { return find_operation(name).value(); }
+
 // A page: its peers, the events it received and the candidates it has to pass on.
 struct Page {
   std::vector<json> events;
@@ -62,7 +67,7 @@ struct Page {
 
   MediaPeers::Result call(const std::string& op, const json& args) {
     std::optional<MediaPeers::Result> result;
-    peers.call(op, args, [&result](MediaPeers::Result r) { result = std::move(r); });
+    peers.call(op_named(op), args, [&result](MediaPeers::Result r) { result = std::move(r); });
     EXPECT_TRUE(pump_until([&] { return result.has_value(); })) << op;
     return result.value_or(MediaPeers::Result{"no reply", {}});
   }
@@ -154,7 +159,7 @@ json carry_sine(Page& a, Page& b, const std::string& b_id) {
         auto& f = *static_cast<Feeder*>(data);
         json args = {{"data", sine_frame(960, *f.phase)}};
         if ((*f.frames)++ % 5 == 0) args["mark"] = static_cast<double>(g_get_real_time()) / 1000.0;
-        f.a->peers.call("voice.audio_frames", args, [](MediaPeers::Result r) { EXPECT_EQ(r.error, ""); });
+        f.a->peers.call(Op::VoiceAudioFrames, args, [](MediaPeers::Result r) { EXPECT_EQ(r.error, ""); });
         return G_SOURCE_CONTINUE;
       },
       &feeder);
@@ -401,6 +406,21 @@ TEST_F(MediaPeersTest, VideoFromABrowserIsLeftUnplayed) {
     // Only the audio branch was added, ending in the page's sink; nothing for the video.
     EXPECT_EQ(b.peers.pipeline_elements(id), built + (with_audio ? 7 : 0));
   }
+}
+
+TEST_F(MediaPeersTest, EveryVoiceOperationIsServedAndNoOther) {
+  Page a;
+  const std::string unknown = "unknown voice operation";
+  for (const auto& op : kOperations) {
+    std::optional<MediaPeers::Result> result;
+    a.peers.call(op.id, json::object(), [&result](MediaPeers::Result r) { result = std::move(r); });
+    ASSERT_TRUE(pump_until([&] { return result.has_value(); })) << op.name;
+    if (op.group == OpGroup::Voice)
+      EXPECT_NE(result->error, unknown) << op.name;
+    else
+      EXPECT_EQ(result->error, unknown) << op.name;
+  }
+  a.ok("voice.reset", json::object());
 }
 
 TEST_F(MediaPeersTest, MalformedInputIsRefusedAndThePeerStillWorks) {

@@ -314,7 +314,8 @@ class Bridge(DesktopTestCase):
         self.page_ready()
         self.assertEqual(self.bus.eval("return await window.__QUILLNEST__.invoke('app.version');"), "3.18.0")
         self.assertEqual(self.bus.eval("return await window.__QUILLNEST__.invoke('deep_link.get_current');"), None)
-        for op in ("shell.execute", "fs.read_text_file", "window.set_size"):
+        # Names with no handler are not on the list either.
+        for op in ("shell.execute", "fs.read_text_file", "window.set_size", "tray.set_icon", "window_state.save"):
             self.assertEqual(self.bus.eval(
                 f"try {{ await window.__QUILLNEST__.invoke('{op}', {{}}); return 'ok'; }} catch (e) {{ return e.message; }}"),
                 "refused")
