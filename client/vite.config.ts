@@ -13,6 +13,7 @@ const ENTRY_SHARED = [
   'core/session/client.ts',
   'core/session/authStore.ts',
   'core/session/media.ts',
+  'core/session/MediaAvatar.tsx',
   'core/session/signOutReset.ts',
   'core/gateway/fields.ts',
   'core/notifications/notificationMuteStore.ts',
