@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/base64.hpp"
+
 namespace qn::voice {
 namespace {
 
@@ -43,55 +45,6 @@ bool valid_utf8(std::string_view s) {
   }
   return true;
 }
-
-// Host names and IPv4 literals, or a bracketed IPv6 literal.
-bool valid_host(std::string_view h) {
-  if (h.empty() || h.size() > 253) return false;
-  if (h.front() == '[') {
-    if (h.size() < 4 || h.back() != ']') return false;
-    return std::all_of(h.begin() + 1, h.end() - 1,
-                       [](unsigned char c) { return std::isxdigit(c) || c == ':' || c == '.'; });
-  }
-  if (h.front() == '.' || h.front() == '-') return false;
-  return std::all_of(h.begin(), h.end(), [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; });
-}
-
-std::optional<unsigned> parse_port(std::string_view p) {
-  if (p.empty() || p.size() > 5 || !std::all_of(p.begin(), p.end(), [](unsigned char c) { return std::isdigit(c); }))
-    return std::nullopt;
-  const unsigned v = static_cast<unsigned>(std::stoul(std::string(p)));
-  if (v == 0 || v > 65535) return std::nullopt;
-  return v;
-}
-
-Checked<std::optional<std::string>> optional_credential(const json& server, const char* key) {
-  const auto it = server.find(key);
-  if (it == server.end() || it->is_null()) return Checked<std::optional<std::string>>::ok(std::nullopt);
-  if (!it->is_string()) return Checked<std::optional<std::string>>::refuse(std::string(key) + " must be a string");
-  auto s = it->get<std::string>();
-  if (s.size() > kMaxCredentialBytes || !printable_ascii(s))
-    return Checked<std::optional<std::string>>::refuse(std::string(key) + " too long or not printable");
-  return Checked<std::optional<std::string>>::ok(std::move(s));
-}
-
-}  // namespace
-
-std::string percent_encode(std::string_view s) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
-namespace {
 
 // "<kind> <port> <proto> <fmt>…", single spaces.
 std::optional<MediaKind> section_kind(std::string_view value) {
@@ -159,57 +112,6 @@ std::string check_incoming_caps(const RtpCaps& caps) {
   return {};
 }
 
-Checked<std::string> ice_uri(std::string_view url, const std::optional<std::string>& username,
-                             const std::optional<std::string>& credential) {
-  using R = Checked<std::string>;
-  if (url.size() > 512 || !printable_ascii(url)) return R::refuse("ICE server URL too long or not printable");
-  const auto colon = url.find(':');
-  if (colon == std::string_view::npos) return R::refuse("ICE server URL has no scheme");
-  std::string scheme(url.substr(0, colon));
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (scheme != "stun" && scheme != "turn" && scheme != "turns") return R::refuse("ICE server scheme not allowed");
-  std::string_view rest = url.substr(colon + 1);
-  std::string transport;
-  if (const auto q = rest.find('?'); q != std::string_view::npos) {
-    const std::string_view query = rest.substr(q + 1);
-    rest = rest.substr(0, q);
-    if (query == "transport=udp" || query == "transport=tcp")
-      transport = std::string(query.substr(10));
-    else
-      return R::refuse("ICE server URL query not allowed");
-    if (scheme == "stun") return R::refuse("a STUN URL takes no transport");
-  }
-  std::string_view host = rest;
-  std::string_view port_text;
-  if (!rest.empty() && rest.front() == '[') {
-    const auto close = rest.find(']');
-    if (close == std::string_view::npos) return R::refuse("ICE server host not valid");
-    host = rest.substr(0, close + 1);
-    if (close + 1 < rest.size()) {
-      if (rest[close + 1] != ':') return R::refuse("ICE server host not valid");
-      port_text = rest.substr(close + 2);
-    }
-  } else if (const auto c = rest.find(':'); c != std::string_view::npos) {
-    host = rest.substr(0, c);
-    port_text = rest.substr(c + 1);
-  }
-  if (!valid_host(host)) return R::refuse("ICE server host not valid");
-  unsigned port = scheme == "turns" ? 5349 : 3478;
-  if (!port_text.empty() || rest.find(':') == rest.size() - 1) {
-    const auto p = parse_port(port_text);
-    if (!p) return R::refuse("ICE server port not valid");
-    port = *p;
-  }
-  std::string out = scheme + "://";
-  if (scheme != "stun") {
-    if (!username || !credential) return R::refuse("a TURN server needs a username and a credential");
-    out += percent_encode(*username) + ":" + percent_encode(*credential) + "@";
-  }
-  out += std::string(host) + ":" + std::to_string(port);
-  if (!transport.empty()) out += "?transport=" + transport;
-  return R::ok(std::move(out));
-}
-
 Checked<PeerConfig> parse_peer_create(const json& args) {
   using R = Checked<PeerConfig>;
   PeerConfig config;
@@ -223,33 +125,10 @@ Checked<PeerConfig> parse_peer_create(const json& args) {
   }
   const auto servers = args.find("ice_servers");
   if (servers == args.end() || servers->is_null()) return R::ok(std::move(config));
-  if (!servers->is_array()) return R::refuse("ice_servers must be an array");
-  if (servers->size() > kMaxIceServers) return R::refuse("too many ICE servers");
-  for (const auto& server : *servers) {
-    if (!server.is_object()) return R::refuse("an ICE server must be an object");
-    const auto user = optional_credential(server, "username");
-    if (!user) return R::refuse(user.error);
-    const auto credential = optional_credential(server, "credential");
-    if (!credential) return R::refuse(credential.error);
-    const auto urls = server.find("urls");
-    if (urls == server.end()) return R::refuse("an ICE server needs urls");
-    std::vector<std::string> list;
-    if (urls->is_string()) {
-      list.push_back(urls->get<std::string>());
-    } else if (urls->is_array() && !urls->empty() && urls->size() <= kMaxIceUrlsPerServer) {
-      for (const auto& u : *urls) {
-        if (!u.is_string()) return R::refuse("ICE server urls must be strings");
-        list.push_back(u.get<std::string>());
-      }
-    } else {
-      return R::refuse("ICE server urls must be a string or a short array of strings");
-    }
-    for (const auto& url : list) {
-      auto uri = ice_uri(url, *user, *credential);
-      if (!uri) return R::refuse(uri.error);
-      (uri->starts_with("stun:") ? config.stun_uris : config.turn_uris).push_back(*uri);
-    }
-  }
+  auto ice = parse_ice_servers(*servers);
+  if (!ice) return R::refuse(ice.error);
+  config.stun_uris = std::move(ice->stun_uris);
+  config.turn_uris = std::move(ice->turn_uris);
   return R::ok(std::move(config));
 }
 
@@ -363,39 +242,6 @@ Checked<std::string> parse_output_device(const json& args) {
   const auto& d = it->get_ref<const std::string&>();
   if (d.size() > 256 || !printable_ascii(d)) return Checked<std::string>::refuse("device name not valid");
   return Checked<std::string>::ok(d);
-}
-
-std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  for (size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + k];
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-      } else if (pad > 0 || (v[k] = value(c)) < 0) {
-        return std::nullopt;
-      }
-    }
-    const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    out.push_back(static_cast<std::uint8_t>(n >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
-  }
-  return out;
 }
 
 Checked<AudioFrame> parse_audio_frames(const json& args) {
@@ -564,13 +410,6 @@ bool PeerSession::close() {
 
 std::string check_peer_count(size_t live) {
   return live >= kMaxPeers ? "too many peers (at most " + std::to_string(kMaxPeers) + ")" : "";
-}
-
-bool FrameRateLimiter::admit(Clock::time_point now) {
-  while (!recent_.empty() && now - recent_.front() >= std::chrono::seconds(1)) recent_.erase(recent_.begin());
-  if (recent_.size() >= static_cast<size_t>(per_second_)) return false;
-  recent_.push_back(now);
-  return true;
 }
 
 double linear_level(double db) {

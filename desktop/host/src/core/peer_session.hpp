@@ -2,13 +2,15 @@
 // Native peer connections for the page's voice feature: argument checks, the per-peer signalling
 // state machine, SDP bookkeeping and limits. No media library here; the platform adapter applies
 // what these decide.
-#include <chrono>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/checked.hpp"
+#include "core/ice_servers.hpp"
 
 namespace qn::voice {
 
@@ -17,29 +19,14 @@ inline constexpr size_t kMaxSdpBytes = 64 * 1024;
 inline constexpr size_t kMaxMediaSections = 4;  // webrtcbin makes a transceiver and an ICE stream for each
 inline constexpr size_t kMaxCandidateBytes = 1024;
 inline constexpr size_t kMaxRemoteCandidates = 200;
-inline constexpr size_t kMaxIceServers = 8;
-inline constexpr size_t kMaxIceUrlsPerServer = 8;
-inline constexpr size_t kMaxCredentialBytes = 256;
-inline constexpr int kMaxFrameCallsPerSecond = 100;
+inline constexpr int kMaxFrameCallsPerSecond = 100;  // audio frame calls of one page
 inline constexpr int kSampleRate = 48000;
 inline constexpr size_t kMinFrameSamples = 480;   // 10 ms
 inline constexpr size_t kMaxFrameSamples = 3840;  // 80 ms
 
-// A value or the short reason it was refused.
-template <class T>
-struct Checked {
-  std::optional<T> value;
-  std::string error;
-  static Checked ok(T v) { return {std::move(v), {}}; }
-  static Checked refuse(std::string why) { return {std::nullopt, std::move(why)}; }
-  explicit operator bool() const { return value.has_value(); }
-  const T& operator*() const { return *value; }
-  const T* operator->() const { return &*value; }
-};
-
 enum class AudioDirection { SendRecv, RecvOnly };
 
-// ICE servers as the media engine names them: stun://host:port, turn(s)://user:pass@host:port.
+// ICE servers as parse_ice_servers maps them.
 struct PeerConfig {
   std::vector<std::string> stun_uris;
   std::vector<std::string> turn_uris;
@@ -93,9 +80,6 @@ enum class MediaKind { Audio, Video, Application };
 // and there are 1 to kMaxMediaSections sections.
 Checked<std::vector<MediaKind>> media_sections(std::string_view sdp);
 
-// One ICE server URL with its credentials, mapped for the media engine; a reason when refused.
-Checked<std::string> ice_uri(std::string_view url, const std::optional<std::string>& username,
-                             const std::optional<std::string>& credential);
 // The facts of a remote stream's caps the host decides on; absent when the caps lack the field
 // or hold it with another type.
 struct RtpCaps {
@@ -106,11 +90,6 @@ struct RtpCaps {
 // Empty when a remote stream is Opus audio (RTP), the only thing the host plays; otherwise why
 // it is left unplayed.
 std::string check_incoming_caps(const RtpCaps& caps);
-
-// Percent-encodes everything but RFC 3986 unreserved characters.
-std::string percent_encode(std::string_view s);
-// Strict standard base64 (padding required, no white space).
-std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
 // The `a=mid:` of each `m=` section of an SDP, in order; empty where a section has none.
 std::vector<std::string> media_mids(std::string_view sdp);
@@ -170,19 +149,6 @@ class PeerIds {
 
 // Refused with a reason when the page already has kMaxPeers live peers.
 std::string check_peer_count(size_t live);
-
-// Admits at most kMaxFrameCallsPerSecond audio frame calls in any one-second window that starts
-// at an admitted call.
-class FrameRateLimiter {
- public:
-  using Clock = std::chrono::steady_clock;
-  explicit FrameRateLimiter(int per_second = kMaxFrameCallsPerSecond) : per_second_(per_second) {}
-  bool admit(Clock::time_point now);
-
- private:
-  int per_second_;
-  std::vector<Clock::time_point> recent_;  // admitted calls of the last second, oldest first
-};
 
 // Linear RMS (0–1) from the decibels a level meter reports.
 double linear_level(double db);

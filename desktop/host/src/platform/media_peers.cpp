@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "core/peer_session.hpp"
+#include "core/rate_limit.hpp"
 #include "platform/gst_ptr.hpp"  // first: it asks for webrtcbin's unstable API
 #include "platform/media_chain.hpp"
 
@@ -126,7 +127,7 @@ struct MediaPeers::Impl : std::enable_shared_from_this<MediaPeers::Impl> {
   std::map<std::string, std::unique_ptr<Peer>, std::less<>> peers;
   bool deafened = false;
   std::string output_device;
-  FrameRateLimiter limiter;
+  RateLimiter limiter{kMaxFrameCallsPerSecond};
   std::uint64_t frames_in = 0, frames_dropped = 0, streams_refused = 0;
   bool warned_rate = false;
   std::shared_ptr<Latencies> latencies = std::make_shared<Latencies>();

@@ -11,47 +11,6 @@ namespace {
 
 using json = nlohmann::json;
 
-TEST(IceUri, MapsAllowedUrlsAndRefusesTheRest) {
-  struct Case {
-    std::string url;
-    std::optional<std::string> user, credential;
-    std::string uri;  // empty: refused
-  } cases[] = {
-      {"stun:stun.example.org", {}, {}, "stun://stun.example.org:3478"},
-      {"stun:10.0.0.1:19302", {}, {}, "stun://10.0.0.1:19302"},
-      {"STUN:[2001:db8::1]:3479", {}, {}, "stun://[2001:db8::1]:3479"},
-      {"turn:turn.example.org?transport=tcp", "alice", "s3cret",
-       "turn://alice:s3cret@turn.example.org:3478?transport=tcp"},
-      {"turns:turn.example.org:443", "a@b:c/d", "p w%", "turns://a%40b%3Ac%2Fd:p%20w%25@turn.example.org:443"},
-      {"turn:turn.example.org", {}, "x", ""},  // TURN without a username
-      {"turn:turn.example.org", "u", {}, ""},
-      {"stun:host?transport=udp", {}, {}, ""},
-      {"turn:host?transport=sctp", "u", "p", ""},
-      {"turn:host?transport=udp&x=1", "u", "p", ""},
-      {"http://example.org", {}, {}, ""},
-      {"stun:", {}, {}, ""},
-      {"stun:host:0", {}, {}, ""},
-      {"stun:host:65536", {}, {}, ""},
-      {"stun:host:", {}, {}, ""},
-      {"stun:host:12ab", {}, {}, ""},
-      {"stun:ho st", {}, {}, ""},
-      {"stun:host;rm -rf", {}, {}, ""},
-      {"stun:user@host", {}, {}, ""},
-      {"stun:[::1", {}, {}, ""},
-      {std::string("stun:host\n"), {}, {}, ""},
-  };
-  for (const auto& c : cases) {
-    const auto got = ice_uri(c.url, c.user, c.credential);
-    if (c.uri.empty()) {
-      EXPECT_FALSE(got) << c.url << " gave " << (got ? *got : "");
-      EXPECT_FALSE(got.error.empty()) << c.url;
-    } else {
-      ASSERT_TRUE(got) << c.url << ": " << got.error;
-      EXPECT_EQ(*got, c.uri);
-    }
-  }
-}
-
 TEST(ParsePeerCreate, SortsServersAndHoldsTheLimits) {
   const auto ok = parse_peer_create(json::parse(R"({"audio":"recvonly","ice_servers":[
       {"urls":"stun:s.example:3478"},
@@ -475,31 +434,6 @@ TEST(ParseAudioFrames, SizesEncodingAndMark) {
   EXPECT_EQ(g->mark_ms, 12.5);
 }
 
-TEST(Base64Decode, StrictTable) {
-  struct Case {
-    std::string text;
-    std::optional<std::string> bytes;
-  } cases[] = {
-      {"", std::string()},
-      {"TQ==", "M"},
-      {"TWE=", "Ma"},
-      {"TWFu", "Man"},
-      {"TQ=", std::nullopt},
-      {"T===", std::nullopt},
-      {"TQ==TWFu", std::nullopt},
-      {"TW=u", std::nullopt},
-      {"TW Fu", std::nullopt},
-      {"TWF-", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const auto got = base64_decode(c.text);
-    ASSERT_EQ(got.has_value(), c.bytes.has_value()) << c.text;
-    if (got) {
-      EXPECT_EQ(std::string(got->begin(), got->end()), *c.bytes) << c.text;
-    }
-  }
-}
-
 TEST(ParseOutput, VolumeAndFlags) {
   EXPECT_EQ(parse_output({{"volume", 0.5}, {"muted", true}})->volume, 0.5);
   EXPECT_EQ(parse_output({{"volume", 7}})->volume, 2.0);
@@ -513,19 +447,6 @@ TEST(ParseOutput, VolumeAndFlags) {
   EXPECT_EQ(*parse_output_device({{"device", nullptr}}), "");
   EXPECT_EQ(*parse_output_device({{"device", "alsa_output.pci"}}), "alsa_output.pci");
   EXPECT_FALSE(parse_output_device({{"device", 3}}));
-}
-
-TEST(FrameRateLimiter, AdmitsAHundredPerSlidingSecond) {
-  using namespace std::chrono_literals;
-  FrameRateLimiter limiter;
-  const auto t0 = FrameRateLimiter::Clock::time_point{} + 100s;
-  int admitted = 0;
-  for (int i = 0; i < 150; ++i) admitted += limiter.admit(t0 + i * 5ms);  // 200 calls per second
-  EXPECT_EQ(admitted, 100);
-  EXPECT_FALSE(limiter.admit(t0 + 999ms));
-  EXPECT_TRUE(limiter.admit(t0 + 1000ms)) << "the first call of the window has aged out";
-  FrameRateLimiter steady;
-  for (int i = 0; i < 500; ++i) EXPECT_TRUE(steady.admit(t0 + i * 20ms)) << i;  // 50 per second, all pass
 }
 
 TEST(Names, StandardStrings) {
