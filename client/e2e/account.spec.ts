@@ -64,6 +64,8 @@ test('alice turns two-factor sign-in on from the QR code, signs in with a code, 
   await expect(field).toHaveValue('12345');
   await expect(confirm).toBeDisabled();
   await field.fill(totpCode(secret));
+  await expect(confirm).toBeDisabled();
+  await page.getByLabel('3. Mot de passe actuel').fill(DEMO_PASSWORD);
   await confirm.click();
   await expect(page.getByText('Activée — votre compte est protégé')).toBeVisible();
 

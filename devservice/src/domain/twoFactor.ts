@@ -1,6 +1,6 @@
 // Turning the second factor on and off. Codes go through codes.ts, so each is accepted once and guesses are limited.
 import { randomBytes } from 'node:crypto';
-import { acceptTotp, clearFailures, recordFailure, requireAttemptsLeft, type Codes } from './codes.js';
+import { acceptTotp, clearFailures, recordFailure, requireAttemptsLeft, tryPassword, type Codes } from './codes.js';
 import { fail } from './errors.js';
 import { sha256 } from './ids.js';
 import { base32Encode } from './totp.js';
@@ -43,10 +43,16 @@ function spendCode(codes: Codes, user: User, secret: string, code: unknown) {
   clearFailures(codes, key);
 }
 
-export function confirmSetup(codes: Codes, user: User, code: unknown): void {
+/**
+ * Turning it on takes the account's password as well as a code: a session alone (a stolen one) must not be
+ * able to put a second factor its owner does not hold between them and their account.
+ */
+export function confirmSetup(codes: Codes, user: User, code: unknown, password: unknown): void {
   if (user.totp_secret) throw fail(400, 'La double authentification est déjà activée');
   const pending = user.totp_pending;
   if (!pending) throw fail(400, 'Aucune activation en cours : recommence la configuration');
+  if (typeof password !== 'string' || !password) throw fail(400, 'Mot de passe requis');
+  if (!tryPassword(codes, user, password)) throw fail(400, 'Mot de passe incorrect');
   spendCode(codes, user, pending.secret, code);
   user.totp_secret = pending.secret;
   user.backup_codes = pending.backup_codes;

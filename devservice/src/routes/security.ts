@@ -64,7 +64,8 @@ export function securityRoutes(app: FastifyInstance, ctx: Ctx) {
 
   app.post('/auth/2fa/confirm', async (req) => {
     const user = currentUser(ctx, req);
-    confirmSetup(ctx.state.codes, user, bodyOf(req).code);
+    const b = bodyOf(req);
+    confirmSetup(ctx.state.codes, user, b.code, b.password);
     return publicSelf(user);
   });
 

@@ -40,9 +40,9 @@ describe('turning the second factor on', () => {
     expect((await as('GET', '/users/me')).json.totp_enabled).toBe(false);
     expect((await login({})).status).toBe(200);
 
-    expect(await as('POST', '/auth/2fa/confirm', { code: totpCode(CAROL_SECRET) })).toEqual({ status: 400, json: { error: 'Code invalide' } });
+    expect(await as('POST', '/auth/2fa/confirm', { code: totpCode(CAROL_SECRET), password: ALICE.password })).toEqual({ status: 400, json: { error: 'Code invalide' } });
     const confirmCode = totpCode(secret, T0 - 30_000);
-    const confirmed = await as('POST', '/auth/2fa/confirm', { code: confirmCode });
+    const confirmed = await as('POST', '/auth/2fa/confirm', { code: confirmCode, password: ALICE.password });
     expect(confirmed).toMatchObject({ status: 200, json: { totp_enabled: true } });
     expect(JSON.stringify(confirmed.json)).not.toMatch(/secret|backup/);
     expect((await as('GET', '/users/me')).json.totp_enabled).toBe(true);
@@ -59,8 +59,22 @@ describe('turning the second factor on', () => {
     const first = (await as('POST', '/auth/2fa/setup')).json.secret as string;
     const second = (await as('POST', '/auth/2fa/setup')).json.secret as string;
     expect(second).not.toBe(first);
-    expect((await as('POST', '/auth/2fa/confirm', { code: totpCode(first) })).status).toBe(400);
-    expect((await as('POST', '/auth/2fa/confirm', { code: totpCode(second) })).status).toBe(200);
+    expect((await as('POST', '/auth/2fa/confirm', { code: totpCode(first), password: ALICE.password })).status).toBe(400);
+    expect((await as('POST', '/auth/2fa/confirm', { code: totpCode(second), password: ALICE.password })).status).toBe(200);
+  });
+});
+
+describe('turning it on needs the password', () => {
+  test.each([
+    ['without the password', {}, 'Mot de passe requis'],
+    ['with a wrong password', { password: 'pas-le-bon' }, 'Mot de passe incorrect'],
+  ])('a session alone cannot confirm: %s is refused, and the code is not spent', async (_what, extra, error) => {
+    const { as, login } = await signedIn(ALICE);
+    const secret = (await as('POST', '/auth/2fa/setup')).json.secret as string;
+    expect(await as('POST', '/auth/2fa/confirm', { code: totpCode(secret, T0), ...extra })).toEqual({ status: 400, json: { error } });
+    expect((await as('GET', '/users/me')).json.totp_enabled).toBe(false);
+    expect((await login({})).status).toBe(200);
+    expect((await as('POST', '/auth/2fa/confirm', { code: totpCode(secret, T0), password: ALICE.password })).status).toBe(200);
   });
 });
 
@@ -92,14 +106,15 @@ describe('refusals', () => {
   ])('five wrong codes when %s refuse even the right one with 429', async (_what, creds, op) => {
     const { as } = await signedIn(creds, creds === CAROL ? totpCode(CAROL_SECRET, T0 - 30_000) : undefined);
     const secret = op === 'confirm' ? ((await as('POST', '/auth/2fa/setup')).json.secret as string) : CAROL_SECRET;
+    const password = op === 'confirm' ? { password: ALICE.password } : {};
     for (const wrong of ['000000', '111111', 'abcdef', 12345, '99']) {
-      expect((await as('POST', `/auth/2fa/${op}`, { code: wrong })).status).toBe(400);
+      expect((await as('POST', `/auth/2fa/${op}`, { code: wrong, ...password })).status).toBe(400);
     }
-    const blocked = await as('POST', `/auth/2fa/${op}`, { code: totpCode(secret, T0) });
+    const blocked = await as('POST', `/auth/2fa/${op}`, { code: totpCode(secret, T0), ...password });
     expect(blocked).toMatchObject({ status: 429, json: { error: 'Trop de tentatives. Réessaie dans 10 min.', retry_after: 600 } });
     expect((await as('GET', '/users/me')).json.totp_enabled).toBe(op === 'disable');
     // ten minutes after the failures, the right code goes through
     vi.setSystemTime(T0 + 10 * 60_000 + 1);
-    expect((await as('POST', `/auth/2fa/${op}`, { code: totpCode(secret, T0 + 10 * 60_000) })).status).toBe(200);
+    expect((await as('POST', `/auth/2fa/${op}`, { code: totpCode(secret, T0 + 10 * 60_000), ...password })).status).toBe(200);
   });
 });

@@ -6,6 +6,7 @@ import client, { errorText } from '../../core/session/client';
 import { useAuthStore, type User } from '../../core/session/authStore';
 import { accountKeys } from './accountKeys';
 import { twoFactorDigits } from './accountModel';
+import { PasswordInput } from './PasswordInput';
 import './account.css';
 
 interface Setup {
@@ -61,6 +62,8 @@ export default function SecuritySection() {
   const queryClient = useQueryClient();
   const [step, setStep] = useState<Step>({ kind: 'idle' });
   const [code, setCode] = useState('');
+  // turning it on takes the account's password too, so a session alone cannot lock its owner out
+  const [password, setPassword] = useState('');
   const [sending, setSending] = useState(false);
   const { data: me } = useQuery({
     queryKey: accountKeys.me(),
@@ -76,6 +79,7 @@ export default function SecuritySection() {
 
   const back = () => {
     setCode('');
+    setPassword('');
     setStep({ kind: 'idle' });
   };
   const startSetup = async () => {
@@ -93,7 +97,7 @@ export default function SecuritySection() {
   const send = async (path: 'confirm' | 'disable') => {
     setSending(true);
     try {
-      await client.post(`/auth/2fa/${path}`, { code });
+      await client.post(`/auth/2fa/${path}`, path === 'confirm' ? { code, password } : { code });
       await queryClient.invalidateQueries({ queryKey: accountKeys.me() });
       back();
     } catch (err) {
@@ -127,7 +131,7 @@ export default function SecuritySection() {
             className="qn-acc-card"
             onSubmit={(e) => {
               e.preventDefault();
-              if (code.length === 6) void send('confirm');
+              if (code.length === 6 && password) void send('confirm');
             }}
           >
             <p>1. Scannez ce QR code avec votre app d&apos;authentification</p>
@@ -136,11 +140,12 @@ export default function SecuritySection() {
               Ou entrez manuellement : <span className="qn-acc-secret" data-testid="totp-secret">{step.setup.secret}</span>
             </p>
             <CodeField label="2. Entrez le code généré par l'app" value={code} onChange={setCode} />
+            <PasswordInput label="3. Mot de passe actuel" value={password} onChange={setPassword} autoComplete="current-password" />
             <div className="qn-acc-row">
               <button type="button" onClick={back}>
                 Annuler
               </button>
-              <button type="submit" className="qn-acc-primary" disabled={sending || code.length !== 6}>
+              <button type="submit" className="qn-acc-primary" disabled={sending || code.length !== 6 || !password}>
                 {sending ? 'Vérification...' : "Confirmer l'activation"}
               </button>
             </div>

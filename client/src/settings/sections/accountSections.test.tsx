@@ -254,7 +254,7 @@ describe('account deletion', () => {
   });
 });
 
-test('two-factor setup: digits only, six to confirm, back to idle once on', async () => {
+test('two-factor setup: digits only, six and the password to confirm, back to idle once on', async () => {
   let enabled = false;
   server.use(
     http.get('/api/users/me', () => HttpResponse.json({ ...ALICE, totp_enabled: enabled })),
@@ -280,10 +280,12 @@ test('two-factor setup: digits only, six to confirm, back to idle once on', asyn
   expect(confirm).toBeDisabled();
   await user.type(field, '6789');
   expect(field).toHaveValue('123456');
+  expect(confirm).toBeDisabled();
+  await user.type(screen.getByLabelText('3. Mot de passe actuel'), 'quillnest-demo');
   await user.click(confirm);
   expect(await screen.findByText('Activée — votre compte est protégé')).toBeInTheDocument();
   expect(screen.queryByText('JBSWY3DPEHPK3PXP')).not.toBeInTheDocument();
-  expect(calls).toEqual([{ method: 'POST', path: '/api/auth/2fa/confirm', body: { code: '123456' } }]);
+  expect(calls).toEqual([{ method: 'POST', path: '/api/auth/2fa/confirm', body: { code: '123456', password: 'quillnest-demo' } }]);
 });
 
 test('the password form needs both fields, keeps them on a refusal and clears on success', async () => {
