@@ -1,7 +1,7 @@
 import type { FastifyInstance, FastifyRequest } from 'fastify';
 import { canIn, canSeeChannel, requirePermission } from '../domain/access.js';
 import { postMessage } from '../domain/chat.js';
-import { TEXT_LIKE, memberIds, serverForMember, serverView, type ServerRec } from '../domain/community.js';
+import { TEXT_LIKE, memberIds, membersOf, serverForMember, serverView, type BanRec, type ServerRec } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { changedFields, recordAudit } from '../domain/moderation.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
@@ -15,9 +15,12 @@ import {
   MAX_ICON_BYTES,
   SERVER_CATEGORIES,
   VANITY,
+  banMember,
   bansOf,
   imageType,
+  isBanned,
   issueSecret,
+  requireOutranks,
   secretMatches,
 } from '../domain/serverAdmin.js';
 import { storeUpload } from '../domain/uploads.js';
@@ -28,6 +31,7 @@ import { bodyOf, params, type Body } from '../http/request.js';
 import { nameField } from './fields.js';
 
 const MAX_MESSAGE = 4000;
+const MAX_BAN_REASON = 512;
 
 /** Text of at most `max` characters; empty reads as null when `nullable`. */
 function textField(v: unknown, max: number, message: string, nullable: boolean): string | null {
@@ -176,13 +180,31 @@ export function serverSettingsRoutes(app: FastifyInstance, ctx: Ctx) {
     return reply.status(204).send();
   });
 
-  // Bans: the client lists and lifts them; they are made by moderation (and the control API).
+  // Bans: the client lists and lifts them; moderation makes them (and the control API, for tests).
+  const banView = (b: BanRec) => {
+    const u = st().users.byId.get(b.user_id);
+    return { user_id: b.user_id, username: u?.username ?? '', discriminator: u?.discriminator ?? '0000', avatar: u?.avatar ?? null, reason: b.reason, banned_at: b.banned_at };
+  };
+
   app.get('/servers/:id/bans', async (req) => {
     const { server } = managed(req, PERM.BAN_MEMBERS);
-    return [...bansOf(st(), server.id).values()].map((b) => {
-      const u = st().users.byId.get(b.user_id);
-      return { user_id: b.user_id, username: u?.username ?? '', discriminator: u?.discriminator ?? '0000', avatar: u?.avatar ?? null, reason: b.reason, banned_at: b.banned_at };
-    });
+    return [...bansOf(st(), server.id).values()].map(banView);
+  });
+
+  /** BAN_MEMBERS, on a member ranked below the caller (or someone not in the server), never oneself or the owner. */
+  app.put('/servers/:id/bans/:userId', async (req, reply) => {
+    const { user, server } = managed(req, PERM.BAN_MEMBERS);
+    const uid = params(req).userId!;
+    if (!st().users.byId.has(uid)) throw fail(404, 'Utilisateur introuvable');
+    if (uid === user.id) throw fail(400, 'Impossible de vous bannir vous-même');
+    if (uid === server.owner_id) throw fail(403, 'Impossible de bannir le propriétaire');
+    if (membersOf(st(), server.id).has(uid)) requireOutranks(st(), server.id, user.id, uid);
+    if (isBanned(st(), server.id, uid)) throw fail(409, 'Ce membre est déjà banni');
+    const raw = bodyOf(req).reason;
+    if (raw !== undefined && raw !== null && typeof raw !== 'string') throw fail(400, 'Raison invalide');
+    const reason = typeof raw === 'string' && raw.trim() ? raw.trim() : null;
+    if (reason && reason.length > MAX_BAN_REASON) throw fail(400, `Raison trop longue (${MAX_BAN_REASON} caractères maximum)`);
+    return reply.status(201).send(banView(banMember(st(), server.id, uid, reason, user.id)));
   });
 
   app.delete('/servers/:id/bans/:userId', async (req, reply) => {

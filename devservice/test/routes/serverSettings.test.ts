@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { grantDave, multipart, type FormPart, withMember } from '../helpers.js';
+import { grantDave, multipart, recordEvents, type FormPart, withMember } from '../helpers.js';
 
 const PNG_HEAD = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 const png = (size: number) => Buffer.concat([PNG_HEAD, Buffer.alloc(size - PNG_HEAD.length)]);
@@ -156,6 +156,34 @@ describe('bans', () => {
     expect((await s.alice('GET', '/servers/1/bans')).json).toEqual([expect.objectContaining({ user_id: s.daveId, username: 'dave', reason: 'spam' })]);
     expect((await s.alice('DELETE', `/servers/1/bans/${s.daveId}`)).status).toBe(204);
     expect((await s.dave('POST', '/servers/join/quillnest-cafe')).status).toBe(200);
+  });
+
+  test('BAN_MEMBERS bans a member ranked below: out at once, told, kept out, and written in the audit log as the banner’s', async () => {
+    const s = await withMember();
+    const events = recordEvents();
+    await grantDave(s, BAN_MEMBERS);
+    const ban = await s.dave('PUT', '/servers/1/bans/3', { reason: '  spam  ' });
+    expect(ban).toMatchObject({ status: 201, json: { user_id: '3', username: 'carol', reason: 'spam' } });
+    expect(s.ctx.state.community.members.get('1')!.has('3')).toBe(false);
+    expect(events.find((d) => d.event.type === 'MEMBER_BANNED')).toMatchObject({ userIds: ['3'], event: { server_id: '1' } });
+    expect(events.find((d) => d.event.type === 'MEMBER_REMOVE')).toMatchObject({ event: { user_id: '3' } });
+    expect((await s.alice('GET', '/servers/1/bans')).json).toEqual([expect.objectContaining({ user_id: '3', reason: 'spam' })]);
+    expect((await s.alice('GET', '/servers/1/audit')).json[0]).toMatchObject({ action: 'MEMBER_BAN', username: 'dave', target_name: 'carol', details: { raison: 'spam' } });
+    expect(await s.dave('PUT', '/servers/1/bans/3', {})).toMatchObject({ status: 409, json: { error: 'Ce membre est déjà banni' } });
+  });
+
+  test.each([
+    ['a member without the right', 'bob', '3', {}, 403, 'Permission refusée'],
+    ['a member ranked as high or higher', 'dave', '2', {}, 403, 'Ce membre a un rôle égal ou supérieur au vôtre'],
+    ['the owner', 'dave', '1', {}, 403, 'Impossible de bannir le propriétaire'],
+    ['oneself', 'alice', '1', {}, 400, 'Impossible de vous bannir vous-même'],
+    ['someone unknown', 'alice', '999', {}, 404, 'Utilisateur introuvable'],
+    ['a reason of 513 characters', 'alice', '3', { reason: 'x'.repeat(513) }, 400, 'Raison trop longue (512 caractères maximum)'],
+  ] as const)('the ban route refuses %s', async (_what, who, target, body, status, error) => {
+    const s = await withMember();
+    await grantDave(s, BAN_MEMBERS);
+    expect(await s[who]('PUT', `/servers/1/bans/${target}`, body)).toEqual({ status, json: { error } });
+    expect((await s.alice('GET', '/servers/1/bans')).json).toEqual([]);
   });
 });
 
