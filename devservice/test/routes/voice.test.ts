@@ -103,7 +103,7 @@ describe('voice over the gateway', () => {
 
   test.each([
     ['kicked', (g: Awaited<ReturnType<typeof started>>, token: string) => g.call('POST', '/api/servers/1/members/2/kick', { token })],
-    ['banned', (g: Awaited<ReturnType<typeof started>>) => g.call('POST', '/__test/bans', { body: { server_id: '1', user_id: '2', reason: null } })],
+    ['banned', (g: Awaited<ReturnType<typeof started>>, token: string) => g.call('PUT', '/api/servers/1/bans/2', { token, body: {} })],
     [
       'denied CONNECT_VOICE in the channel',
       (g: Awaited<ReturnType<typeof started>>, token: string) => g.call('PUT', '/api/channels/10/permissions/2', { token, body: { target_type: 'member', allow: 0, deny: 2 ** 38 } }),
