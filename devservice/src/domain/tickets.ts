@@ -1,5 +1,8 @@
 // Support tickets of a server and their categories.
+import { can } from './access.js';
+import type { Community } from './community.js';
 import { fail } from './errors.js';
+import { PERM } from './permissions.js';
 
 export const TICKET_PRIORITIES = ['low', 'medium', 'high', 'urgent'] as const;
 export const TICKET_STATUSES = ['open', 'in_progress', 'resolved', 'closed'] as const;
@@ -48,6 +51,10 @@ export function ticketPriority(v: unknown): TicketPriority {
   if (!(TICKET_PRIORITIES as readonly unknown[]).includes(v)) throw fail(400, 'Priorité invalide');
   return v as TicketPriority;
 }
+
+/** A ticket is seen by its author and by those who manage the server, nobody else. */
+export const seesTicket = (state: { community: Community }, t: TicketRec, userId: string) =>
+  t.creator_id === userId || can(state, t.server_id, userId, PERM.MANAGE_SERVER);
 
 /** Only the creator moves a ticket, and a closed one stays closed. */
 export function changeStatus(t: TicketRec, userId: string, status: unknown, now = Date.now()): void {

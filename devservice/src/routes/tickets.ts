@@ -4,22 +4,24 @@ import { memberIds, serverForMember } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish, type GatewayEvent } from '../domain/events.js';
 import { PERM } from '../domain/permissions.js';
-import { categoryFields, changeStatus, ticketPriority, ticketTitle, type TicketRec } from '../domain/tickets.js';
+import { categoryFields, changeStatus, seesTicket, ticketPriority, ticketTitle, type TicketRec } from '../domain/tickets.js';
 import { currentUser } from '../http/authenticate.js';
 import type { Ctx } from '../http/context.js';
 import { bodyOf, params } from '../http/request.js';
 
-/** Support tickets: every member sees them and opens some; only a ticket's creator moves it. */
+/** Support tickets: every member opens some, and sees their own; those who manage the server see them all; only a ticket's creator moves it. */
 export function ticketRoutes(app: FastifyInstance, ctx: Ctx) {
   const st = () => ctx.state;
   const tk = () => ctx.state.tickets;
   const toMembers = (serverId: string, event: GatewayEvent) => publish(memberIds(st(), serverId), event);
   const view = (t: TicketRec) => ({ ...t, creator_username: st().users.byId.get(t.creator_id)?.username ?? null });
+  const tell = (t: TicketRec, type: 'TICKET_CREATE' | 'TICKET_UPDATE') =>
+    publish(memberIds(st(), t.server_id).filter((id) => seesTicket(st(), t, id)), { type, server_id: t.server_id, ticket: view(t) });
 
   app.get('/servers/:id/tickets', async (req) => {
     const user = currentUser(ctx, req);
     const server = serverForMember(st(), params(req).id!, user.id);
-    return [...tk().byId.values()].filter((t) => t.server_id === server.id).map(view);
+    return [...tk().byId.values()].filter((t) => t.server_id === server.id && seesTicket(st(), t, user.id)).map(view);
   });
 
   app.post('/servers/:id/tickets', async (req, reply) => {
@@ -37,7 +39,7 @@ export function ticketRoutes(app: FastifyInstance, ctx: Ctx) {
     const at = new Date().toISOString();
     const t: TicketRec = { id: st().ids.next(), server_id: server.id, title, priority, status: 'open', category_id, creator_id: user.id, created_at: at, updated_at: at };
     tk().byId.set(t.id, t);
-    toMembers(server.id, { type: 'TICKET_CREATE', server_id: server.id, ticket: view(t) });
+    tell(t, 'TICKET_CREATE');
     return reply.status(201).send(view(t));
   });
 
@@ -45,9 +47,9 @@ export function ticketRoutes(app: FastifyInstance, ctx: Ctx) {
     const user = currentUser(ctx, req);
     const server = serverForMember(st(), params(req).id!, user.id);
     const t = tk().byId.get(params(req).ticketId!);
-    if (!t || t.server_id !== server.id) throw fail(404, 'Ticket introuvable');
+    if (!t || t.server_id !== server.id || !seesTicket(st(), t, user.id)) throw fail(404, 'Ticket introuvable');
     changeStatus(t, user.id, bodyOf(req).status);
-    toMembers(server.id, { type: 'TICKET_UPDATE', server_id: server.id, ticket: view(t) });
+    tell(t, 'TICKET_UPDATE');
     return view(t);
   });
 

@@ -1,8 +1,9 @@
 import { describe, expect, test } from 'vitest';
-import { recordEvents, withMember } from '../helpers.js';
+import { PERM } from '../../src/domain/permissions.js';
+import { grantDave, recordEvents, withMember } from '../helpers.js';
 
 describe('tickets', () => {
-  test('any member opens one (default priority medium) and sees everyone’s; members are told', async () => {
+  test('any member opens one (default priority medium); the owner sees everyone’s and is told', async () => {
     const s = await withMember();
     const events = recordEvents();
     const t = await s.bob('POST', '/servers/1/tickets', { title: '  Micro qui grésille ' });
@@ -37,6 +38,23 @@ describe('tickets', () => {
     expect(await s.bob('PATCH', path, { status: 'perdu' })).toMatchObject({ status: 400, json: { error: 'Statut invalide' } });
     expect(events.filter((d) => d.event.type === 'TICKET_UPDATE').map((d) => (d.event.ticket as { status: string }).status)).toEqual(['in_progress', 'resolved', 'closed']);
     expect((await s.bob('PATCH', '/servers/1/tickets/999', { status: 'open' })).status).toBe(404);
+  });
+
+  test('a member sees only the tickets they opened, and hears only of those; managing the server shows them all', async () => {
+    const s = await withMember();
+    const events = recordEvents();
+    const bobs = (await s.bob('POST', '/servers/1/tickets', { title: 'Micro qui grésille' })).json;
+    await s.dave('POST', '/servers/1/tickets', { title: 'Mot de passe oublié' });
+    const titles = async (who: 'alice' | 'bob' | 'dave') => ((await s[who]('GET', '/servers/1/tickets')).json as { title: string }[]).map((t) => t.title);
+    expect(await titles('bob')).toEqual(['Micro qui grésille']);
+    expect(await titles('dave')).toEqual(['Mot de passe oublié']);
+    expect(await titles('alice')).toEqual(['Micro qui grésille', 'Mot de passe oublié']);
+    const told = events.filter((d) => d.event.type === 'TICKET_CREATE').map((d) => (d.to === 'users' ? [...d.userIds].sort() : []));
+    expect(told).toEqual([['1', '2'], ['1', s.daveId].sort()]);
+    // someone else's ticket is missing, not forbidden
+    expect(await s.dave('PATCH', `/servers/1/tickets/${bobs.id}`, { status: 'closed' })).toMatchObject({ status: 404, json: { error: 'Ticket introuvable' } });
+    await grantDave(s, 2 ** PERM.MANAGE_SERVER);
+    expect(await titles('dave')).toEqual(['Micro qui grésille', 'Mot de passe oublié']);
   });
 
   test('outsiders get 404', async () => {
