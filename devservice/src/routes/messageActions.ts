@@ -2,6 +2,7 @@ import type { FastifyInstance } from 'fastify';
 import { canIn, canSeeChannel } from '../domain/access.js';
 import { messageView, postMessage, sweepExpired, type MessageRec } from '../domain/chat.js';
 import { dmMessageView, isParticipant, type DmMessageRec } from '../domain/dms.js';
+import { groupMessageView, isGroupMember, type GroupMessageRec } from '../domain/groups.js';
 import { fail } from '../domain/errors.js';
 import { REPORT_REASONS, type ReminderRec } from '../domain/messageExtras.js';
 import { PERM } from '../domain/permissions.js';
@@ -66,7 +67,7 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
     if (typeof body.message_id !== 'string') throw fail(400, 'Message requis');
     const found = readable(body.message_id, user.id);
     const msg = found.msg;
-    const place = found.kind === 'channel' ? { channel_id: found.msg.channel_id, server_id: found.msg.server_id } : { channel_id: found.msg.dm_id, server_id: null };
+    const place = found.kind === 'channel' ? { channel_id: found.msg.channel_id, server_id: found.msg.server_id } : { channel_id: conversationOf(found), server_id: null };
     const list = ex().saved.get(user.id) ?? [];
     if (!list.some((s) => s.message_id === msg.id)) {
       list.push({ message_id: msg.id, ...place, saved_at: new Date().toISOString() });
@@ -199,9 +200,12 @@ export function messageActionRoutes(app: FastifyInstance, ctx: Ctx) {
   });
 }
 
-type Readable = { kind: 'channel'; msg: MessageRec } | { kind: 'dm'; msg: DmMessageRec };
+type Readable = { kind: 'channel'; msg: MessageRec } | { kind: 'dm'; msg: DmMessageRec } | { kind: 'group'; msg: GroupMessageRec };
 
-/** A channel message for those who see its channel, or a direct message for a participant; nothing otherwise. */
+/** The direct or group conversation a message belongs to. */
+const conversationOf = (found: Exclude<Readable, { kind: 'channel' }>) => (found.kind === 'dm' ? found.msg.dm_id : found.msg.group_id);
+
+/** A channel message for those who see its channel, a direct or group message for its conversation's members; nothing otherwise. */
 export function readableBy(state: State, mid: string, userId: string): Readable | undefined {
   const msg = state.chat.byId.get(mid);
   if (msg) {
@@ -209,12 +213,14 @@ export function readableBy(state: State, mid: string, userId: string): Readable 
     return state.chat.byId.has(msg.id) && canSeeChannel(state, userId, msg.channel_id) ? { kind: 'channel', msg } : undefined;
   }
   const dmMsg = state.dms.messageById.get(mid);
-  return dmMsg && isParticipant(state, dmMsg.dm_id, userId) ? { kind: 'dm', msg: dmMsg } : undefined;
+  if (dmMsg) return isParticipant(state, dmMsg.dm_id, userId) ? { kind: 'dm', msg: dmMsg } : undefined;
+  const groupMsg = state.groups.messageById.get(mid);
+  return groupMsg && isGroupMember(state, groupMsg.group_id, userId) ? { kind: 'group', msg: groupMsg } : undefined;
 }
 
-/** A direct message carries the channel message's author fields too, so a list of both reads the same. */
+/** A conversation's message carries the channel message's author fields too, so a list of both reads the same. */
 function viewOf(state: State, found: Readable, viewerId: string) {
   if (found.kind === 'channel') return messageView(state, found.msg, viewerId);
-  const v = dmMessageView(state, found.msg, viewerId);
-  return { ...v, channel_id: v.dm_id, server_id: null, author_id: v.sender_id, author_username: v.sender_username, author_avatar: v.sender_avatar };
+  const v = found.kind === 'dm' ? dmMessageView(state, found.msg, viewerId) : groupMessageView(state, found.msg, viewerId);
+  return { ...v, channel_id: conversationOf(found), server_id: null, author_id: v.sender_id, author_username: v.sender_username, author_avatar: v.sender_avatar };
 }

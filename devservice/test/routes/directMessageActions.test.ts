@@ -50,3 +50,36 @@ describe('direct messages in the message actions', () => {
     expect((await s[who]('POST', `/messages/${s.mid}${action}`, payload)).status).toBe(status);
   });
 });
+
+describe('group messages in the message actions', () => {
+  /** The demo group "Projet Quillnest" (alice, bob, carol), with a fresh message of bob's; dave is not in it. */
+  async function withGroupMessage() {
+    const s = await signedInTrio();
+    const group = [...s.ctx.state.groups.byId.values()].find((g) => g.name === 'Projet Quillnest')!.id;
+    const m = (await s.bob('POST', `/dms/groups/${group}/messages`, { content: 'Message du groupe' })).json as { id: string };
+    return { ...s, group, mid: m.id };
+  }
+
+  test('a member saves one; the saved list shows it with the group as its place', async () => {
+    const { alice, dave, group, mid } = await withGroupMessage();
+    expect((await alice('POST', '/saved', { message_id: mid })).status).toBe(201);
+    expect((await dave('POST', '/saved', { message_id: mid })).status).toBe(404);
+    const [saved] = (await alice('GET', '/saved')).json;
+    expect(saved).toMatchObject({ message_id: mid, channel_id: group, server_id: null, server_name: null, content: 'Message du groupe', author_username: 'bob' });
+  });
+
+  test.each([
+    ['alice forwards it to a text channel', 'alice', '/forward', { channel_id: '7' }, 201],
+    ['alice reminds herself', 'alice', '/remind', { remind_at: 'SOON' }, 201],
+    ['a stranger cannot forward', 'dave', '/forward', { channel_id: '7' }, 404],
+    ['a stranger cannot remind', 'dave', '/remind', { remind_at: 'SOON' }, 404],
+    ['alice translates', 'alice', '/translate', { target_lang: 'fr' }, 200],
+    ['alice cannot report it', 'alice', '/report', { reason: 'spam' }, 404],
+  ] as const)('%s', async (_n, who, action, body, status) => {
+    const s = await withGroupMessage();
+    const payload = 'remind_at' in body ? { remind_at: new Date(Date.now() + 3_600_000).toISOString() } : body;
+    const r = await s[who]('POST', `/messages/${s.mid}${action}`, payload);
+    expect(r.status).toBe(status);
+    if (action === '/forward' && status === 201) expect(r.json).toMatchObject({ content: 'Message du groupe', forward_from_id: s.mid, forward_from_username: 'bob' });
+  });
+});
