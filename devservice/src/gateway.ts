@@ -1,6 +1,7 @@
 import type { FastifyInstance } from 'fastify';
 import type { WebSocket } from 'ws';
 import { canSeeChannel } from './domain/access.js';
+import { usersAround } from './domain/account.js';
 import { relayTyping } from './domain/chat.js';
 import { relayDmRead, relayDmTyping } from './domain/dms.js';
 import { onDelivery, publish, type GatewayEvent } from './domain/events.js';
@@ -64,14 +65,12 @@ function presenceOf(user: User, online: boolean) {
   };
 }
 
-/** Everyone sees everyone here: the demo has no servers or friendships to narrow the audience yet. */
-function presenceAudience(state: State): string[] {
-  return [...state.users.byId.keys()];
-}
+/** Whose presence a user follows, and who follows theirs: those who share a server, a conversation or a friendship with them. */
+const presenceAudience = (state: State, userId: string): string[] => usersAround(state, userId);
 
 export function publishPresence(state: State, gw: Gateway, user: User, extra: Record<string, unknown> = {}) {
   const online = (gw.connections.get(user.id)?.size ?? 0) > 0;
-  const others = presenceAudience(state).filter((id) => id !== user.id);
+  const others = presenceAudience(state, user.id).filter((id) => id !== user.id);
   publish(others, { type: 'PRESENCE_UPDATE', ...presenceOf(user, online), ...extra });
   // The owner sees the true status, invisible included.
   publish([user.id], { type: 'PRESENCE_UPDATE', ...presenceOf(user, true), status: online ? user.status : 'offline', ...extra });
@@ -176,8 +175,8 @@ export function gatewayRoutes(app: FastifyInstance, state: () => State): Gateway
       const s = state();
       send(conn, {
         type: 'PRESENCE_INIT',
-        users: presenceAudience(s)
-          .map((id) => s.users.byId.get(id)!)
+        users: presenceAudience(s, userId)
+          .flatMap((id) => s.users.byId.get(id) ?? [])
           .map((u) => (u.id === userId ? { ...presenceOf(u, true), status: u.status } : presenceOf(u, (gw.connections.get(u.id)?.size ?? 0) > 0))),
       });
       const me = s.users.byId.get(userId);

@@ -151,6 +151,31 @@ describe('fan-out and presence', () => {
     b.ws.close();
   });
 
+  test('presence reaches only those who share a server, a conversation or a friendship', async () => {
+    const g = await started();
+    await g.call('POST', '/__test/seed/users', { body: { users: [DAVE] } });
+    const daveToken = await g.login(DAVE);
+    const d = open(g.port, await g.ticket(daveToken));
+    await d.opened;
+    expect(((await d.next('PRESENCE_INIT')).users as { user_id: string }[]).map((u) => u.user_id)).toEqual([expect.any(String)]);
+    const b = open(g.port, await g.ticket(await g.login(BOB)));
+    await b.opened;
+    expect(((await b.next('PRESENCE_INIT')).users as { user_id: string }[]).map((u) => u.user_id).sort()).toEqual(['1', '2', '3']);
+    const alice = await g.login(ALICE);
+    const a = open(g.port, await g.ticket(alice));
+    await a.opened;
+    await b.next('PRESENCE_UPDATE', (f) => f.user_id === '1' && f.status === 'online');
+    // dave's heartbeat is answered after anything sent to him before
+    d.ws.send(JSON.stringify({ type: 'HEARTBEAT' }));
+    await d.next('HEARTBEAT_ACK');
+    expect(d.frames.filter((f) => f.type === 'PRESENCE_UPDATE' && ['1', '2'].includes(f.user_id as string))).toEqual([]);
+    // once he shares the server with her, he hears of her
+    expect((await g.call('POST', '/api/servers/join/quillnest-cafe', { token: daveToken })).status).toBe(200);
+    await g.call('PATCH' as 'PUT', '/api/users/me', { token: alice, body: { status: 'dnd' } });
+    await d.next('PRESENCE_UPDATE', (f) => f.user_id === '1' && f.status === 'dnd');
+    for (const c of [a, b, d]) c.ws.close();
+  });
+
   test.each([
     [{ status: 'away' }, '/api/users/me', 'Statut invalide'],
     [{ custom_status: 'x'.repeat(129) }, '/api/user/status', 'Statut personnalisé invalide'],
