@@ -111,13 +111,13 @@ void register_host_operations(Bridge& bridge, const AppSettings& settings, const
     r.ok(it != args.end() && it->is_string() && open_external(it->get<std::string>()));
   });
 
-  bridge.handle(Op::NotificationNotify,
-                [notify = std::move(services.notify), icon = settings.identifier](const json& args, BridgeResponder r) {
-                  const auto options = args.value("options", json::object());
-                  // The icon the package installs is named after the application identifier.
-                  if (auto n = desktop_notification(options, icon)) notify(std::move(*n), args.value("key", std::string()));
-                  r.ok();
-                });
+  bridge.handle(Op::NotificationNotify, [notify = std::move(services.notify), icon = settings.identifier](
+                                            const json& args, BridgeResponder r) {
+    // The icon the package installs is named after the application identifier.
+    if (auto n = desktop_notification(args.value("options", json::object()), icon))
+      notify(std::move(*n), args.value("key", std::string()));
+    r.ok();
+  });
   value(Op::NotificationIsPermissionGranted, [] { return true; });
   value(Op::NotificationRequestPermission, [] { return "granted"; });
 

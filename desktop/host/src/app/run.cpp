@@ -224,10 +224,14 @@ gboolean on_loop_ready(gpointer data) {
       &app);
   webkit_web_view_load_uri(app.main.view, app.settings.main_window.url.c_str());
   try {
-    register_host_operations(
-        *app.bridge, app.settings, app.main, app.developer_tools(),
-        {.notify = [&app](DesktopNotification n, std::string key) { app.notifier->notify(std::move(n), std::move(key)); },
-         .voice = [&app](Op op, const nlohmann::json& args, BridgeResponder r) { serve_voice(app, op, args, std::move(r)); }});
+    HostServices services;
+    services.notify = [&app](DesktopNotification n, std::string key) {
+      app.notifier->notify(std::move(n), std::move(key));
+    };
+    services.voice = [&app](Op op, const nlohmann::json& args, BridgeResponder r) {
+      serve_voice(app, op, args, std::move(r));
+    };
+    register_host_operations(*app.bridge, app.settings, app.main, app.developer_tools(), std::move(services));
   } catch (const std::exception& e) {
     fail(std::string("Failed to setup app: ") + e.what());
   }

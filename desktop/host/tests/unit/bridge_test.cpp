@@ -30,7 +30,8 @@ TEST(Bridge, AnOperationGetsOneHandlerOnly) {
   EXPECT_THROW(bridge.handle(Op::AppVersion, [](const nlohmann::json&, BridgeResponder) {}), std::logic_error);
   bridge.handle(Op::VoiceReset, [](const nlohmann::json&, BridgeResponder) {});
   // The group reaches an operation that already has its own handler.
-  EXPECT_THROW(bridge.handle_group(OpGroup::Voice, [](Op, const nlohmann::json&, BridgeResponder) {}), std::logic_error);
+  EXPECT_THROW(bridge.handle_group(OpGroup::Voice, [](Op, const nlohmann::json&, BridgeResponder) {}),
+               std::logic_error);
 }
 
 }  // namespace

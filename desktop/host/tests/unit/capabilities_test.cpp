@@ -22,9 +22,10 @@ TEST(Capabilities, TheListIsTheTableAndNamesFindTheirIds) {
                          "window.set_focus", "voice.peer_create", "voice.reset"})
     EXPECT_TRUE(unique.contains(op)) << op;
   // Writes that the page has no business with stay out, and so do names nothing serves.
-  for (const char* op : {"window.set_size", "window.set_title", "window.destroy", "webview.navigate", "opener.open_path",
-                         "window_state.save", "tray.set_icon", "menu.popup", "path.resolve_directory", "event.emit_to",
-                         "voice", "voice.", "Voice.reset", "voice.reset ", ""}) {
+  for (const char* op : {"window.set_size", "window.set_title", "window.destroy", "webview.navigate",
+                         "opener.open_path", "window_state.save", "tray.set_icon", "menu.popup",
+                         "path.resolve_directory", "event.emit_to", "voice", "voice.", "Voice.reset", "voice.reset ",
+                         ""}) {
     EXPECT_FALSE(unique.contains(op)) << op;
     EXPECT_FALSE(find_operation(op)) << op;
   }
