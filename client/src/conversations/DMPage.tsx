@@ -28,6 +28,7 @@ import { useDmHistory } from './useDmHistory';
 import { useDmSending } from './useDmSending';
 import { useTypingUsers } from './useTypingUsers';
 import './DMPage.css';
+import { useEscapeToClose } from '../shared/useEscapeToClose';
 
 type Panel = 'none' | 'pins' | 'search';
 const EMPTY: Message[] = [];
@@ -110,17 +111,7 @@ function DirectConversation({ dmId }: { dmId: string }) {
     window.addEventListener('quillnest:toggle-search', onSearch);
     return () => window.removeEventListener('quillnest:toggle-search', onSearch);
   }, []);
-  useEffect(() => {
-    if (panel !== 'search') return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      const el = document.activeElement as HTMLElement | null;
-      if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA')) return el.blur();
-      setPanel('none');
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [panel]);
+  useEscapeToClose(panel === 'search', () => setPanel('none'));
   useDrawerOpener(narrow);
 
   const onReply = useCallback((m: Message) => setReplyTo({ id: m.id, author_username: m.author_username || 'inconnu', content: m.content ?? '' }), []);

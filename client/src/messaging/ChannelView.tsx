@@ -15,6 +15,7 @@ import { useChannelMessages } from './useChannelMessages';
 import { useChannelSending } from './useChannelSending';
 import { usePanelSwipe } from './usePanelSwipe';
 import type { ThreadTarget } from './threads/ThreadPanel';
+import { useEscapeToClose } from '../shared/useEscapeToClose';
 
 const SearchPanel = lazy(() => import('./search/SearchPanel'));
 const TaskBoard = lazy(() => import('./tasks/TaskBoard'));
@@ -79,17 +80,7 @@ export function ChannelView(p: Props) {
     window.addEventListener('quillnest:toggle-search', onSearch);
     return () => window.removeEventListener('quillnest:toggle-search', onSearch);
   }, []);
-  useEffect(() => {
-    if (panel !== 'pinned' && panel !== 'search') return;
-    const onKey = (e: globalThis.KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      const el = document.activeElement as HTMLElement | null;
-      if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA')) return el.blur();
-      setPanel('none');
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [panel]);
+  useEscapeToClose(panel === 'pinned' || panel === 'search', () => setPanel('none'));
 
   const chooseTab = (t: Tab) => {
     setTab(t);

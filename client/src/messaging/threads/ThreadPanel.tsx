@@ -14,6 +14,7 @@ import { appendUrl, formatShortcut } from './sideText';
 import { MAX_TEXT, TYPING_SEND_MS, isOwn, keepUnsent, throttle, typingText, typingTracker, unsentText } from './threadModel';
 import { useMediaAttach } from './useMediaAttach';
 import './threads.css';
+import { useEscapeToClose } from '../../shared/useEscapeToClose';
 
 export interface ThreadTarget {
   threadId?: string;
@@ -81,16 +82,7 @@ export default function ThreadPanel({ serverId, channelId, meId, target, onSelec
     listRef.current?.lastElementChild?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
   }, [messages.length]);
 
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape' || e.defaultPrevented) return;
-      const el = document.activeElement as HTMLElement | null;
-      if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA')) return el.blur();
-      onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [onClose]);
+  useEscapeToClose(true, onClose);
 
   const media = useMediaAttach(serverId, channelId, (url) => setText(appendUrl(areaRef.current?.value ?? text, url)));
   const refresh = () => {

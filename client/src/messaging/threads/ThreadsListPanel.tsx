@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { MessageSquare, Plus, X } from 'lucide-react';
@@ -9,6 +9,7 @@ import { sideKeys } from '../sideKeys';
 import { badgeText, messagesText, threadRowName } from './threadModel';
 import { SideDialogForm } from './SideDialogForm';
 import './threads.css';
+import { useEscapeToClose } from '../../shared/useEscapeToClose';
 
 interface Props {
   serverId: string;
@@ -70,17 +71,7 @@ export default function ThreadsListPanel({ serverId, channelId, onOpen, onClose 
   const [creating, setCreating] = useState(false);
   const { data } = useQuery({ queryKey: sideKeys.threads(channelId), queryFn: () => sideCalls.threads(serverId, channelId), staleTime: 10_000 });
   const threads = data ?? [];
-  useEffect(() => {
-    if (creating) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      const el = document.activeElement as HTMLElement | null;
-      if (el && (el.tagName === 'INPUT' || el.tagName === 'TEXTAREA')) return el.blur();
-      onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [creating, onClose]);
+  useEscapeToClose(!creating, onClose);
   const now = Date.now();
   return (
     <aside className="qn-side-panel qn-threads" aria-label="Fils de discussion">
