@@ -1,6 +1,7 @@
 // The accessibility audit, shared by the Chromium specs and the desktop-host scenarios: axe-core's
 // WCAG 2 A and AA rules, injected as a plain script so both engines run the very same code.
 import { createRequire } from 'node:module';
+import { until } from './pageWait.mjs';
 
 const axe = createRequire(import.meta.url)('axe-core');
 
@@ -130,15 +131,6 @@ function installAuditor(tags, waivers) {
 
 /** axe itself, then the auditor, as one expression; the page keeps both until it reloads. */
 export const AUDIT_SOURCE = `(() => {\n${axe.source}\n;(${installAuditor.toString()})(${JSON.stringify(WCAG_TAGS)}, ${JSON.stringify(WAIVERS)});\n})()`;
-
-async function until(evaluate, expression, what, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await evaluate(expression)) return;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 /** One line per faulty element, for assertion messages. */
 export function describe(violations) {

@@ -1,6 +1,7 @@
 // The crawl, shared by the Chromium spec and the desktop-host scenario: with pictures uploaded for alice,
 // bob and the café, every signed-in screen of the app is shown and the same checks run in the page.
 import { readFileSync } from 'node:fs';
+import { until } from './pageWait.mjs';
 
 const picture = (name) => new Blob([readFileSync(new URL(`../public/${name}`, import.meta.url))], { type: 'image/png' });
 
@@ -404,15 +405,6 @@ function installCrawler() {
 
 /** The crawler as one expression; evaluate it before signing in so that it sees the sign-in too. */
 export const CRAWL_SOURCE = `(${installCrawler.toString()})()`;
-
-async function until(evaluate, expression, what, timeoutMs) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    if (await evaluate(expression)) return;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 const fill = (path, places) => path.replace(/:(\w+)/g, (m, k) => (k in places ? encodeURIComponent(places[k]) : m));
 
