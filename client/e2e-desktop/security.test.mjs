@@ -42,12 +42,8 @@ test('no payload of the corpus runs or leaves anything executable in the host, i
 
 /** Every operation of the host's capability list, as the C++ source declares it. */
 function capabilityOps() {
-  const src = readFileSync(join(root, 'desktop/host/src/core/capabilities.cpp'), 'utf8');
-  const ops = [];
-  for (const [, group, list] of src.matchAll(/\{"(\w+)",\s*\{([^}]*)\}\}/g)) {
-    for (const [, op] of list.matchAll(/"(\w+)"/g)) ops.push(`${group}.${op}`);
-  }
-  return ops;
+  const src = readFileSync(join(root, 'desktop/host/src/core/capabilities.hpp'), 'utf8');
+  return [...src.matchAll(/Operation\{Op::\w+, OpGroup::\w+, "(\w+\.\w+)"\}/g)].map(([, op]) => op);
 }
 
 // Runs inside a frame: every way a frame could reach the bridge, each call's outcome kept in the frame.
