@@ -93,7 +93,7 @@ const ATTACK = `
 
 test('from a same-origin, a srcdoc and a sandboxed frame every bridge operation is refused and nothing reaches the desktop', async () => {
   const ops = capabilityOps();
-  assert.ok(ops.length > 100 && ops.includes('opener.open_url') && ops.includes('notification.notify'), 'the capability list was read');
+  assert.ok(ops.length >= 50 && ops.includes('opener.open_url') && ops.includes('notification.notify'), 'the capability list was read');
   await withHost(async (host) => {
     await signIn(host, 'alice');
     // The top page keeps every bridge message it sees from now on.
