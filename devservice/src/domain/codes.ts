@@ -35,14 +35,14 @@ export function requireAttemptsLeft(codes: Codes, key: string, now = Date.now())
   throw fail(429, `Trop de tentatives. Réessaie dans ${Math.ceil(retryAfter / 60)} min.`, { retry_after: retryAfter });
 }
 
-export const MAX_PASSWORD_DELAY_MS = 5 * 60_000;
+const MAX_PASSWORD_DELAY_MS = 5 * 60_000;
 
 /**
  * Wrong passwords count per account like wrong codes, but past the limit they buy a wait rather than a lockout:
  * each further attempt comes at least this long after the last failure (1 s, doubling, 5 min at most), so
  * whoever guesses someone else's password slows them down without ever shutting them out.
  */
-export function passwordDelayMs(failures: number): number {
+function passwordDelayMs(failures: number): number {
   return failures < MAX_FAILURES ? 0 : Math.min(1000 * 2 ** (failures - MAX_FAILURES), MAX_PASSWORD_DELAY_MS);
 }
 

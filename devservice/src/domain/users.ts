@@ -83,7 +83,7 @@ export function addUser(state: Scope, input: NewUser): User {
 }
 
 /** Addresses under this domain belong to the accounts that bots, webhooks and feeds post with; nobody registers one. */
-export const BOT_DOMAIN = 'bots.invalid';
+const BOT_DOMAIN = 'bots.invalid';
 
 /** The `.invalid` top-level domain never receives mail (RFC 2606): only the service's own accounts live there. */
 export function isReservedEmail(email: string): boolean {

@@ -105,8 +105,10 @@ function grantedPriority(state: Scope, serverId: string, userId: string): boolea
 
 const toServer = (state: Room, serverId: string, event: GatewayEvent) => publish(memberIds(state, serverId), event);
 /** Who is where in a voice channel is told to those who see it (and to `also`, a participant who just lost it). */
-const toChannel = (state: Room, ch: ChannelRec, event: GatewayEvent, also?: string) =>
-  publish(also && !channelAudience(state, ch).includes(also) ? [...channelAudience(state, ch), also] : channelAudience(state, ch), event);
+function toChannel(state: Room, ch: ChannelRec, event: GatewayEvent, also?: string) {
+  const audience = channelAudience(state, ch);
+  publish(also && !audience.includes(also) ? [...audience, also] : audience, event);
+}
 
 /** May this user be in this voice channel right now: seeing it and holding CONNECT_VOICE there. */
 function mayConnect(state: Room, userId: string, channelId: string): boolean {
