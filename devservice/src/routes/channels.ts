@@ -1,5 +1,5 @@
 import type { FastifyInstance } from 'fastify';
-import { channelOfServer, requirePermission, visibleChannel, visibleChannels } from '../domain/access.js';
+import { channelAudience, channelOfServer, requirePermission, visibleChannel, visibleChannels } from '../domain/access.js';
 import {
   CHANNEL_TYPES,
   TEXT_LIKE,
@@ -140,7 +140,7 @@ export function channelRoutes(app: FastifyInstance, ctx: Ctx) {
       ch.position = nextPosition(st(), ch.server_id, category_id);
       ch.category_id = category_id;
     }
-    toMembers(ch.server_id, { type: 'CHANNEL_UPDATE', server_id: ch.server_id, channel: channelView(ch) });
+    publish(channelAudience(st(), ch), { type: 'CHANNEL_UPDATE', server_id: ch.server_id, channel: channelView(ch) });
     return channelFor(st(), ch, user.id);
   });
 

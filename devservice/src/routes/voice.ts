@@ -1,6 +1,6 @@
 import type { FastifyInstance } from 'fastify';
-import { canAny, channelOfServer, requirePermission } from '../domain/access.js';
-import { TEXT_LIKE, channelFor, channelView, memberIds, serverForMember } from '../domain/community.js';
+import { canAny, channelAudience, channelOfServer, requirePermission } from '../domain/access.js';
+import { TEXT_LIKE, channelFor, channelView, serverForMember } from '../domain/community.js';
 import { fail } from '../domain/errors.js';
 import { publish } from '../domain/events.js';
 import { hashPassword } from '../domain/passwords.js';
@@ -152,7 +152,7 @@ export function voiceRoutes(app: FastifyInstance, ctx: Ctx) {
       }
     }
     Object.assign(ch, next, forum, bitrate !== undefined ? { bitrate } : {});
-    publish(memberIds(ctx.state, sid), { type: 'CHANNEL_UPDATE', server_id: sid, channel: channelView(ch) });
+    publish(channelAudience(ctx.state, ch), { type: 'CHANNEL_UPDATE', server_id: sid, channel: channelView(ch) });
     return channelFor(ctx.state, ch, user.id);
   });
 }

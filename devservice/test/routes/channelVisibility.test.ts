@@ -88,5 +88,11 @@ describe('a channel hidden by its overrides', () => {
     const created = s.seen.find((d) => d.event.type === 'MESSAGE_CREATE');
     expect(created).toMatchObject({ to: 'users' });
     expect((created as { userIds: string[] }).userIds.sort()).toEqual(['1', s.daveId].sort());
+    // A rename or a move would tell its new name to everyone.
+    expect((await s.alice('PATCH', `/servers/1/channels/${s.cid}`, { name: 'plus-secret' })).status).toBe(200);
+    expect((await s.alice('PATCH', `/channels/${s.cid}/move`, { category_id: null })).status).toBe(200);
+    const updates = s.seen.filter((d) => d.event.type === 'CHANNEL_UPDATE');
+    expect(updates).toHaveLength(2);
+    for (const u of updates) expect((u as { userIds: string[] }).userIds.sort()).toEqual(['1', s.daveId].sort());
   });
 });
