@@ -66,6 +66,7 @@ describe('saved page', () => {
     expect(within(today).getByText(long)).toBeInTheDocument();
     expect(within(today).getByRole('button', { name: 'Réduire' })).toBeInTheDocument();
     expect(within(today).getByText(/doc\.pdf/)).toHaveTextContent('doc.pdf 2.0 Ko');
+    expect(within(today).getByRole('link', { name: /doc\.pdf/ })).toHaveAttribute('download', 'doc.pdf');
     await userEvent.click(screen.getByRole('tab', { name: 'Images' }));
     expect(screen.getByText('Aucun message de type "image"')).toBeInTheDocument();
   });

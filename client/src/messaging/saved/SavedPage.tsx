@@ -6,6 +6,7 @@ import { MediaAvatar as Avatar } from '../../core/session/MediaAvatar';
 import { usePageTitle } from '../../shared/usePageTitle';
 import { useNarrowWindow } from '../../shared/useNarrowWindow';
 import { useMediaSrc } from '../../core/session/media';
+import { ServiceFileLink } from '../../core/session/ServiceFileLink';
 import { MarkdownContent } from '../markdown';
 import { useUserSettings } from '../queries';
 import { fullTime, withDefaults } from '../list/timeLabels';
@@ -31,12 +32,12 @@ function Thumb({ a }: { a: SavedAttachment }) {
   );
 }
 
+// A saved file is downloaded: the desktop host opens no new window, and its page's links carry no credentials.
 function FileChip({ a }: { a: SavedAttachment }) {
-  const src = useMediaSrc(a.url);
   return (
-    <a href={src} target="_blank" rel="noopener noreferrer" className="qn-saved-file">
+    <ServiceFileLink url={a.url} filename={a.filename} className="qn-saved-file">
       {a.filename} <span>{sizeText(a.size)}</span>
-    </a>
+    </ServiceFileLink>
   );
 }
 
