@@ -16,7 +16,6 @@ import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { ARCHIVED, PSEUDO_GROUPS, buildGroups, filterGroups, readCollapsed, reorderWithin, shownChannels, splitChannels, writeCollapsed, type ChannelGroup } from './channelGroups';
 import { CategoryHeader } from './CategoryHeader';
 import { ChannelRow } from './ChannelRow';
-import { CreateChannelModal } from './CreateChannelModal';
 import { isOwnerOrAdmin } from './permissions';
 import { serverKeys } from './queryKeys';
 import { fetchCategories, fetchServer, serverCalls } from './serverApi';
@@ -32,6 +31,7 @@ import './ChannelSidebar.css';
 const ServerSettingsDialog = lazy(() => import('./settings/ServerSettingsDialog'));
 const InviteDialog = lazy(() => import('./settings/InviteDialog'));
 const ChannelSettingsDialog = lazy(() => import('./settings/ChannelSettingsDialog'));
+const CreateChannelModal = lazy(() => import('./CreateChannelModal').then((m) => ({ default: m.CreateChannelModal })));
 
 const NO_PARTICIPANTS: RoomParticipant[] = [];
 
@@ -340,7 +340,11 @@ export function ChannelSidebar({ serverId }: { serverId: string }) {
           {dialog.kind === 'channel' && <ChannelSettingsDialog channel={detail.channels.find((c) => c.id === dialog.channel.id) ?? dialog.channel} serverId={serverId} onClose={closeDialog} />}
         </Suspense>
       )}
-      {createIn && <CreateChannelModal serverId={serverId} categories={categories} category={createIn.category} onClose={() => setCreateIn(null)} />}
+      {createIn && (
+        <Suspense fallback={null}>
+          <CreateChannelModal serverId={serverId} categories={categories} category={createIn.category} onClose={() => setCreateIn(null)} />
+        </Suspense>
+      )}
       {password && (
         <VoicePasswordPrompt
           name={password.name}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { Suspense, lazy, useCallback, useEffect, useState } from 'react';
 import { Link, useLocation, useNavigate } from 'react-router';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
@@ -11,7 +11,6 @@ import { mentionsQuery } from '../messaging';
 import { ask } from '../shared/confirm';
 import { ContextMenu, type ContextMenuEntry } from '../shared/ContextMenu';
 import { countBadge } from './channelGroups';
-import { CreateServerModal } from './CreateServerModal';
 import { serverKeys } from './queryKeys';
 import { OPEN_SERVER_SETTINGS } from './settings/settingsModel';
 import {
@@ -34,10 +33,13 @@ import {
 import { fetchServer, fetchServers, serverCalls } from './serverApi';
 import { ServerButton } from './ServerButton';
 import { ServerFolder } from './ServerFolder';
-import { TemplateModal } from './TemplateModal';
 import type { ServerSummary } from './types';
 import { useNavMarks } from './unreadMarks';
 import './ServerRail.css';
+
+// Opened by a click, so kept out of the first load.
+const CreateServerModal = lazy(() => import('./CreateServerModal').then((m) => ({ default: m.CreateServerModal })));
+const TemplateModal = lazy(() => import('./TemplateModal').then((m) => ({ default: m.TemplateModal })));
 
 export const serverIdFromPath = (path: string) => /^\/servers\/([^/]+)/.exec(path)?.[1] ?? null;
 
@@ -294,8 +296,10 @@ export function ServerRail() {
         <LayoutTemplate size={20} aria-hidden="true" />
       </button>
       {menu && <ContextMenu x={menu.x} y={menu.y} label={menu.server.name} items={menuItems(menu.server)} onClose={closeMenu} place={placeServerMenu} />}
-      {dialog === 'create' && <CreateServerModal onClose={() => setDialog(null)} />}
-      {dialog === 'template' && <TemplateModal onClose={() => setDialog(null)} />}
+      <Suspense fallback={null}>
+        {dialog === 'create' && <CreateServerModal onClose={() => setDialog(null)} />}
+        {dialog === 'template' && <TemplateModal onClose={() => setDialog(null)} />}
+      </Suspense>
     </div>
   );
 }
