@@ -103,6 +103,11 @@ try {
     } catch (err) {
       failures += 1;
       console.log(`cycle ${i + 1} (${name}): ${err.message}`);
+      // The first failure says what the page and the service saw, so a rare one can be told apart.
+      if (failures === 1) {
+        const seen = { alerts: await lost.allTextContents(), gateway: (await control('gateway')).connections, proxied: proxy.openWebSockets(), url: page.url() };
+        console.log(`  seen then: ${JSON.stringify(seen)}`);
+      }
       proxy.setMode('pass');
       await control('gateway/refuse', { status: null });
     }
