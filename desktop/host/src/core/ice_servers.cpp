@@ -4,15 +4,12 @@
 #include <cctype>
 
 #include "core/percent_encode.hpp"
+#include "core/printable.hpp"
 
 namespace qn::voice {
 namespace {
 
 using json = nlohmann::json;
-
-bool printable_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
-}
 
 // Host names and IPv4 literals, or a bracketed IPv6 literal.
 bool valid_host(std::string_view h) {

@@ -5,15 +5,12 @@
 #include <cmath>
 
 #include "core/base64.hpp"
+#include "core/printable.hpp"
 
 namespace qn::voice {
 namespace {
 
 using json = nlohmann::json;
-
-bool printable_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
-}
 
 bool valid_utf8(std::string_view s) {
   size_t i = 0;
