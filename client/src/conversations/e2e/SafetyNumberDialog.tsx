@@ -1,20 +1,11 @@
 import { useEffect, useState } from 'react';
 import { Dialog } from '../../shared/Dialog';
+import { useQrCode } from '../../shared/useQrCode';
 import { digitGroups, safetyNumber } from './safetyNumber';
 
-/** The number as a QR code, drawn here; the library loads with the first one shown. */
+/** The number as a QR code, drawn here. */
 function SafetyQr({ digits }: { digits: string }) {
-  const [src, setSrc] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    void import('qrcode')
-      .then((qr) => qr.toDataURL(digits, { width: 160, margin: 2, color: { dark: '#000000', light: '#ffffff' } }))
-      .then((url) => live && setSrc(url))
-      .catch(() => live && setSrc(null));
-    return () => {
-      live = false;
-    };
-  }, [digits]);
+  const src = useQrCode(digits, { width: 160, margin: 2, dark: '#000000', light: '#ffffff' });
   return src ? <img className="qn-safety-qr" src={src} alt="Code QR du numéro de sécurité" width={160} height={160} /> : null;
 }
 

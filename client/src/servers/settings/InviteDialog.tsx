@@ -1,10 +1,11 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
 import toast from 'react-hot-toast';
 import { Check, Copy, Share2, Trash2, X } from 'lucide-react';
 import { errorText } from '../../core/session/client';
 import { Dialog } from '../../shared/Dialog';
 import { useCopied } from '../../shared/useCopied';
+import { useQrCode } from '../../shared/useQrCode';
 import { serverKeys } from '../queryKeys';
 import { settingsApi } from './settingsApi';
 import { EXPIRY_CHOICES, USE_CHOICES, inviteLink, inviteRemaining, inviteSummary, usesLabel } from './settingsModel';
@@ -12,17 +13,7 @@ import './settings.css';
 
 /** The link as a QR code, drawn here: no outside service sees the invite. */
 function QrCode({ text }: { text: string }) {
-  const [src, setSrc] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    void import('qrcode')
-      .then((qr) => qr.toDataURL(text, { width: 140, margin: 1, color: { dark: '#ffffff', light: '#1e1f29' } }))
-      .then((url) => live && setSrc(url))
-      .catch(() => live && setSrc(null));
-    return () => {
-      live = false;
-    };
-  }, [text]);
+  const src = useQrCode(text, { width: 140, margin: 1, dark: '#ffffff', light: '#1e1f29' });
   return (
     <figure className="qn-invite-qr" data-sensitive="true">
       {src && <img src={src} alt="QR Code" width={140} height={140} />}
